@@ -1,0 +1,43 @@
+#include "sessionend.h"
+
+#include <QSocketNotifier>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "termination.h"
+
+namespace {
+
+// The handler may only write a byte; the event loop reads it.
+int s_pipe[2] = { -1, -1 };
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(s_pipe[1], &byte, 1);
+}
+
+} // namespace
+
+void EndOnSessionSignals(QObject* owner)
+{
+    if (s_pipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_pipe) != 0)
+        return;
+    ::fcntl(s_pipe[1], F_SETFL, O_NONBLOCK);
+
+    auto* notifier = new QSocketNotifier(s_pipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char bytes[16];
+        [[maybe_unused]] const ssize_t read = ::read(s_pipe[0], bytes, sizeof bytes);
+        RequestTermination();
+    });
+
+    struct sigaction action { };
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
+}
