@@ -1,21 +1,21 @@
-#include "accessgate.h"
+#include "app/accessgate.h"
 
 #include <QPushButton>
 
-#include "cp1252.h"
-#include "errordisplay.h"
-#include "filesystem.h"
-#include "inifile.h"
-#include "kaldrinoerror.h"
-#include "mainform.h"
-#include "messagebox.h"
-#include "picturelocation.h"
-#include "sgraphpass.h"
-#include "sshowgraph.h"
-#include "stringgrid.h"
-#include "tablestore.h"
-#include "termination.h"
-#include "vaultlayout.h"
+#include "base/cp1252.h"
+#include "base/filesystem.h"
+#include "base/kaldrinoerror.h"
+#include "grid/stringgrid.h"
+#include "secret/picturelocation.h"
+#include "secret/sgraphpass.h"
+#include "secret/sshowgraph.h"
+#include "shell/errordisplay.h"
+#include "shell/messagebox.h"
+#include "shell/termination.h"
+#include "ui/mainform.h"
+#include "vault/inifile.h"
+#include "vault/tablestore.h"
+#include "vault/vaultlayout.h"
 
 GateBranch DecideGate(bool vaultExists, bool pictureFound, bool hasSecret)
 {

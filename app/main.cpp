@@ -1,8 +1,8 @@
 #include <QTimer>
 
-#include "kaldrinoapplication.h"
-#include "programwindows.h"
-#include "singleinstance.h"
+#include "app/programwindows.h"
+#include "app/singleinstance.h"
+#include "shell/kaldrinoapplication.h"
 
 int main(int argc, char** argv)
 {

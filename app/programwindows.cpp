@@ -1,9 +1,9 @@
-#include "programwindows.h"
+#include "app/programwindows.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
-#include "accessgate.h"
+#include "app/accessgate.h"
 
 // GraphPass is handed ShowGraph before ShowGraph is built; it only keeps the
 // reference until it is shown, by which time all three windows exist.

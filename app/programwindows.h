@@ -2,9 +2,9 @@
 
 #include <QString>
 
-#include "mainform.h"
-#include "sgraphpass.h"
-#include "sshowgraph.h"
+#include "secret/sgraphpass.h"
+#include "secret/sshowgraph.h"
+#include "ui/mainform.h"
 
 // The program's three windows, created in this order and living for the
 // whole run. MainForm is the main window: its first showing runs the access

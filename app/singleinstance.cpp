@@ -1,4 +1,4 @@
-#include "singleinstance.h"
+#include "app/singleinstance.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "messagebox.h"
-#include "vaultlayout.h"
+#include "shell/messagebox.h"
+#include "vault/vaultlayout.h"
 
 namespace {
 

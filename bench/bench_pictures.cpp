@@ -32,11 +32,12 @@
 #include <jpeglib.h>
 #include <malloc.h>
 
+#include "base/fileio.h"
 #include "benches.h"
-#include "fitpicture.h"
-#include "jpegpicture.h"
-#include "picture.h"
-#include "previewrect.h"
+#include "pictures/fitpicture.h"
+#include "pictures/jpegpicture.h"
+#include "pictures/picture.h"
+#include "pictures/previewrect.h"
 
 namespace {
 
@@ -194,10 +195,19 @@ QRect inPreviewArea(QSize natural)
     return PreviewRect(natural, kPreviewArea);
 }
 
+// What the program does to load a picture file: one capped read, then decoding.
+PicturePtr loadPictureFile(const QString& path)
+{
+    QByteArray bytes;
+    if (base::readRegularFile(path, bytes, qint64(256) << 20) != base::ReadStatus::Ok)
+        throw PictureError("Impossible d'ouvrir le fichier " + path.toStdString());
+    return LoadPicture(std::move(bytes), path);
+}
+
 // What the program does with a file: load, place, draw.
 PicturePtr show(const QString& path, QImage& canvas, const Placement& placement)
 {
-    const PicturePtr picture = LoadPictureFile(path);
+    const PicturePtr picture = loadPictureFile(path);
     QPainter painter(&canvas);
     picture->draw(painter, placement(picture->naturalSize()));
     return picture;
@@ -336,7 +346,7 @@ void benchMetafile(const QString& path)
     try {
         QSize natural, shown;
         const auto show = [&] {
-            const PicturePtr picture = LoadPictureFile(path);
+            const PicturePtr picture = loadPictureFile(path);
             natural = picture->naturalSize();
             shown = natural.scaled(kScreenW, kScreenH, Qt::KeepAspectRatio);
             QPainter painter(&screen);

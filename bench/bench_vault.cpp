@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "benches.h"
-#include "decoys.h"
-#include "inifile.h"
-#include "tablestore.h"
+#include "vault/decoys.h"
+#include "vault/inifile.h"
+#include "vault/tablestore.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 # One library per folder: every source, header and resource file of the
 # folder (and of the subfolders named), built as a static library whose
-# headers are visible to whoever links it.
+# headers are reached from the top of the tree ("vault/inifile.h") by whoever
+# links it. Which library may include which is checked by
+# scripts/check-includes.sh, not by the include path.
 #   kaldrino_add_library(NAME [SUBDIRS dir ...] [EXCLUDE file ...] LINK ...)
 # LINK is handed to target_link_libraries as it is (PUBLIC/PRIVATE included).
 function(kaldrino_add_library name)
@@ -18,6 +20,6 @@ function(kaldrino_add_library name)
   endforeach()
   add_library(${name} STATIC ${sources})
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} ${L_LINK})
 endfunction()

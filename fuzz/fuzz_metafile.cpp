@@ -1,7 +1,7 @@
 // The metafile reader over arbitrary bytes: it decides WMF or EMF from the
 // content, checks every record, and the picture is then drawn.
 #include "fuzzpicture.h"
-#include "metafile/metafile.h"
+#include "pictures/metafile/metafile.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -1,7 +1,6 @@
 // One picture decoder over arbitrary bytes, reached as the program reaches
-// it: a file whose extension picks the format, loaded, then drawn.
+// it: a file name whose extension picks the format, loaded, then drawn.
 #include "fuzzpicture.h"
-#include "fuzztempfile.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -11,9 +10,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString path = writeFuzzFile(QStringLiteral("picture." KALDRINO_PICTURE_EXTENSION), data, size);
     try {
-        const PicturePtr picture = LoadPictureFile(path);
+        const PicturePtr picture
+            = LoadPicture(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)),
+                QStringLiteral("picture." KALDRINO_PICTURE_EXTENSION));
         drawPicture(*picture);
     } catch (const PictureError&) {
     }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "profilefile.h"
+#include "vault/profilefile.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "encryptdecrypt.h"
-#include "kaldrinoerror.h"
-#include "textconv.h"
+#include "base/kaldrinoerror.h"
+#include "base/textconv.h"
+#include "vault/encryptdecrypt.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "clicksecret.h"
-#include "encryptdecrypt.h"
-#include "filesystem.h"
+#include "base/filesystem.h"
+#include "base/kaldrinoerror.h"
 #include "fuzztempfile.h"
-#include "inifile.h"
-#include "kaldrinoerror.h"
-#include "tablestore.h"
-#include "vaultlayout.h"
+#include "secret/clicksecret.h"
+#include "vault/encryptdecrypt.h"
+#include "vault/inifile.h"
+#include "vault/tablestore.h"
+#include "vault/vaultlayout.h"
 
 namespace {
 

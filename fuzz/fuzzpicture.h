@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <cstdlib>
 
-#include "fitpicture.h"
-#include "picture.h"
+#include "pictures/fitpicture.h"
+#include "pictures/picture.h"
 
 // Pictures are drawn the way the program draws them, which needs a GUI
 // application (fonts, for metafile text); the offscreen platform serves.

@@ -1,4 +1,4 @@
-#include "cellcompare.h"
+#include "grid/cellcompare.h"
 
 #include <QDate>
 #include <QTime>

@@ -1,8 +1,8 @@
-#include "celldelegate.h"
+#include "grid/celldelegate.h"
 
-#include "celldrawing.h"
-#include "celleditor.h"
-#include "stringgrid.h"
+#include "grid/celldrawing.h"
+#include "grid/celleditor.h"
+#include "grid/stringgrid.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "celldrawing.h"
+#include "grid/celldrawing.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "celleditor.h"
+#include "grid/celleditor.h"
 
 #include <QValidator>
 

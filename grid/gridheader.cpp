@@ -1,7 +1,7 @@
-#include "gridheader.h"
+#include "grid/gridheader.h"
 
-#include "celldrawing.h"
-#include "stringgrid.h"
+#include "grid/celldrawing.h"
+#include "grid/stringgrid.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "gridselectionmodel.h"
+#include "grid/gridselectionmodel.h"
 
 #include <utility>
 

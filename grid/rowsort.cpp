@@ -1,4 +1,4 @@
-#include "rowsort.h"
+#include "grid/rowsort.h"
 
 namespace {
 

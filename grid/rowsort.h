@@ -4,7 +4,7 @@
 #include <QLocale>
 #include <QStringList>
 
-#include "cellcompare.h"
+#include "grid/cellcompare.h"
 
 // Sorts rows of cells by one column with compareCells; rows equal in that
 // column are ordered by the next column to the right, when there is one.

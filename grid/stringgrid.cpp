@@ -1,10 +1,10 @@
-#include "stringgrid.h"
+#include "grid/stringgrid.h"
 
-#include "celldelegate.h"
-#include "celleditor.h"
-#include "gridheader.h"
-#include "gridselectionmodel.h"
-#include "stringgridmodel.h"
+#include "grid/celldelegate.h"
+#include "grid/celleditor.h"
+#include "grid/gridheader.h"
+#include "grid/gridselectionmodel.h"
+#include "grid/stringgridmodel.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "cellcompare.h"
+#include "grid/cellcompare.h"
 
 class CellDelegate;
 class GridHeader;

@@ -1,6 +1,6 @@
-#include "stringgridmodel.h"
+#include "grid/stringgridmodel.h"
 
-#include "rowsort.h"
+#include "grid/rowsort.h"
 
 StringGridModel::StringGridModel(QObject* parent)
     : QAbstractTableModel(parent)

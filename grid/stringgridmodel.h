@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <QStringList>
 
-#include "cellcompare.h"
+#include "grid/cellcompare.h"
 
 // The cells of a StringGrid, header row included. The view sees only the
 // entry rows: its row r is the grid's row r + 1, and the header row is

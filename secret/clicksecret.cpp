@@ -1,13 +1,13 @@
-#include "clicksecret.h"
+#include "secret/clicksecret.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <string>
 
-#include "encryptdecrypt.h"
-#include "kaldrinoerror.h"
-#include "textconv.h"
+#include "base/kaldrinoerror.h"
+#include "base/textconv.h"
+#include "vault/encryptdecrypt.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "mypicturesfolder.h"
+#include "secret/mypicturesfolder.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
-#include "filesystem.h"
+#include "base/filesystem.h"
 
 QString MyPicturesFolder()
 {

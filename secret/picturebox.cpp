@@ -1,9 +1,9 @@
-#include "picturebox.h"
+#include "secret/picturebox.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "errordisplay.h"
+#include "shell/errordisplay.h"
 
 PictureBox::PictureBox(QWidget* parent)
     : QWidget(parent)

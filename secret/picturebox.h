@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "picture.h"
+#include "pictures/picture.h"
 
 // A picture control: draws its picture stretched into its whole rectangle
 // and reports every mouse press on it, the second press of a double click

@@ -1,11 +1,11 @@
-#include "picturelocation.h"
+#include "secret/picturelocation.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <vector>
 
-#include "filesystem.h"
-#include "picturelookup.h"
+#include "base/filesystem.h"
+#include "secret/picturelookup.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "picturelookup.h"
+#include "secret/picturelookup.h"
 
 namespace {
 

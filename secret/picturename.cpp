@@ -1,6 +1,6 @@
-#include "picturename.h"
+#include "secret/picturename.h"
 
-#include "cp1252.h"
+#include "base/cp1252.h"
 
 namespace {
 

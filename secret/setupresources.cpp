@@ -1,4 +1,4 @@
-#include "setupresources.h"
+#include "secret/setupresources.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "sgraphpass.h"
+#include "secret/sgraphpass.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -14,24 +14,24 @@
 #include <QSvgRenderer>
 #include <algorithm>
 
-#include "cp1252.h"
-#include "errordisplay.h"
-#include "filecopy.h"
-#include "filesystem.h"
-#include "fonts.h"
-#include "inifile.h"
-#include "mainformfields.h"
-#include "messagebox.h"
-#include "mypicturesfolder.h"
-#include "picture.h"
-#include "picturechooser.h"
-#include "picturelocation.h"
-#include "picturename.h"
-#include "setupresources.h"
-#include "sshowgraph.h"
-#include "termination.h"
-#include "vaultlayout.h"
-#include "windowframe.h"
+#include "base/cp1252.h"
+#include "base/filecopy.h"
+#include "base/filesystem.h"
+#include "secret/chooser/picturechooser.h"
+#include "secret/mypicturesfolder.h"
+#include "secret/picturefile.h"
+#include "secret/picturelocation.h"
+#include "secret/picturename.h"
+#include "secret/setupresources.h"
+#include "secret/sshowgraph.h"
+#include "shell/errordisplay.h"
+#include "shell/fonts.h"
+#include "shell/mainformfields.h"
+#include "shell/messagebox.h"
+#include "shell/termination.h"
+#include "shell/windowframe.h"
+#include "vault/inifile.h"
+#include "vault/vaultlayout.h"
 
 namespace {
 
@@ -242,7 +242,7 @@ void TGraphPass::takePicture(const QString& chosen)
     // A picture that cannot be shown would refuse every later start. What
     // the copy refuses (not a file, too large) is left to it: it says why.
     const QFileInfo source(chosen);
-    if (source.isFile() && source.size() <= vault::kMaxCopySize) {
+    if (source.isFile() && source.size() <= base::kMaxCopySize) {
         try {
             if (LoadShowablePicture(chosen)->naturalSize().isEmpty())
                 throw PictureError("Image vide");
@@ -256,8 +256,8 @@ void TGraphPass::takePicture(const QString& chosen)
     // The copy lands before the vault names it: a name without its picture
     // would make the next start take the secret for lost.
     try {
-        vault::copyFileOver(chosen, m_mainForm.AppDir + name);
-    } catch (const vault::FileCopyError& error) {
+        base::copyFileOver(chosen, m_mainForm.AppDir + name);
+    } catch (const base::FileCopyError& error) {
         MessageDlg(QStringLiteral("Impossible de copier l'image ") + QDir::toNativeSeparators(chosen)
                 + QChar(13) + QString::fromStdString(error.message()),
             MsgKind::Warning, MsgButtons::Ok);

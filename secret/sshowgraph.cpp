@@ -1,4 +1,4 @@
-#include "sshowgraph.h"
+#include "secret/sshowgraph.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -7,19 +7,20 @@
 #include <QScreen>
 #include <QShowEvent>
 
-#include "clicksecret.h"
-#include "decoys.h"
-#include "desktop.h"
-#include "encryptdecrypt.h"
-#include "errordisplay.h"
-#include "filesystem.h"
-#include "fitpicture.h"
-#include "fonts.h"
-#include "inifile.h"
-#include "mainformfields.h"
-#include "picturebox.h"
-#include "textconv.h"
-#include "vaultlayout.h"
+#include "base/filesystem.h"
+#include "base/textconv.h"
+#include "pictures/fitpicture.h"
+#include "secret/clicksecret.h"
+#include "secret/picturebox.h"
+#include "secret/picturefile.h"
+#include "shell/desktop.h"
+#include "shell/errordisplay.h"
+#include "shell/fonts.h"
+#include "shell/mainformfields.h"
+#include "vault/decoys.h"
+#include "vault/encryptdecrypt.h"
+#include "vault/inifile.h"
+#include "vault/vaultlayout.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "clipboardguard.h"
+#include "shell/clipboardguard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "desktop.h"
+#include "shell/desktop.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <chrono>
 
-#include "clipboardguard.h"
+#include "shell/clipboardguard.h"
 
 namespace {
 

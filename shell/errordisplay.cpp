@@ -1,9 +1,9 @@
-#include "errordisplay.h"
+#include "shell/errordisplay.h"
 
 #include <QCoreApplication>
 
-#include "kaldrinoerror.h"
-#include "messagebox.h"
+#include "base/kaldrinoerror.h"
+#include "shell/messagebox.h"
 
 QString errorBoxText(const QString& message)
 {

@@ -1,12 +1,12 @@
-#include "kaldrinoapplication.h"
+#include "shell/kaldrinoapplication.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
-#include "errordisplay.h"
-#include "fonts.h"
-#include "sessionend.h"
+#include "shell/errordisplay.h"
+#include "shell/fonts.h"
+#include "shell/sessionend.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "messagebox.h"
+#include "shell/messagebox.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "termination.h"
-#include "windowframe.h"
+#include "shell/termination.h"
+#include "shell/windowframe.h"
 
 namespace {
 

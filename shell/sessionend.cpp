@@ -1,4 +1,4 @@
-#include "sessionend.h"
+#include "shell/sessionend.h"
 
 #include <QSocketNotifier>
 #include <csignal>
@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "termination.h"
+#include "shell/termination.h"
 
 namespace {
 

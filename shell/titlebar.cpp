@@ -1,4 +1,4 @@
-#include "titlebar.h"
+#include "shell/titlebar.h"
 
 #include <QEvent>
 #include <QMouseEvent>

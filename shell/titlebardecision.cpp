@@ -1,4 +1,4 @@
-#include "titlebardecision.h"
+#include "shell/titlebardecision.h"
 
 bool NeedsOwnTitleBar(QStringView platformName)
 {

@@ -1,4 +1,4 @@
-#include "windowframe.h"
+#include "shell/windowframe.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -8,8 +8,8 @@
 #include <QSizeGrip>
 #include <QWidget>
 
-#include "titlebar.h"
-#include "titlebardecision.h"
+#include "shell/titlebar.h"
+#include "shell/titlebardecision.h"
 
 namespace {
 

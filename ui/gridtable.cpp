@@ -1,7 +1,7 @@
-#include "gridtable.h"
+#include "ui/gridtable.h"
 
-#include "cp1252.h"
-#include "stringgrid.h"
+#include "base/cp1252.h"
+#include "grid/stringgrid.h"
 
 int GridTable::rowCount() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tablestore.h"
+#include "vault/tablestore.h"
 
 class StringGrid;
 

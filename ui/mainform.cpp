@@ -1,4 +1,4 @@
-#include "mainform.h"
+#include "ui/mainform.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -14,19 +14,19 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "cp1252.h"
-#include "desktop.h"
-#include "encryptdecrypt.h"
-#include "errordisplay.h"
-#include "fonts.h"
-#include "gridtable.h"
-#include "messagebox.h"
-#include "stringgrid.h"
-#include "tablestore.h"
-#include "termination.h"
-#include "urllabel.h"
-#include "vaultlayout.h"
-#include "windowframe.h"
+#include "base/cp1252.h"
+#include "grid/stringgrid.h"
+#include "shell/desktop.h"
+#include "shell/errordisplay.h"
+#include "shell/fonts.h"
+#include "shell/messagebox.h"
+#include "shell/termination.h"
+#include "shell/windowframe.h"
+#include "ui/gridtable.h"
+#include "ui/urllabel.h"
+#include "vault/encryptdecrypt.h"
+#include "vault/tablestore.h"
+#include "vault/vaultlayout.h"
 
 namespace {
 

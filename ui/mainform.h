@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "mainformfields.h"
-#include "tablestore.h"
+#include "shell/mainformfields.h"
+#include "vault/tablestore.h"
 
 class QDialog;
 class QFrame;

@@ -1,10 +1,10 @@
-#include "urllabel.h"
+#include "ui/urllabel.h"
 
 #include <QAction>
 #include <QMouseEvent>
 #include <algorithm>
 
-#include "desktop.h"
+#include "shell/desktop.h"
 
 namespace {
 

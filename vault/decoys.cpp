@@ -1,12 +1,12 @@
-#include "decoys.h"
+#include "vault/decoys.h"
 
 #include <QDateTime>
 #include <QTime>
 
-#include "encryptdecrypt.h"
-#include "inifile.h"
-#include "textconv.h"
-#include "vaultlayout.h"
+#include "base/textconv.h"
+#include "vault/encryptdecrypt.h"
+#include "vault/inifile.h"
+#include "vault/vaultlayout.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "encryptdecrypt.h"
-#include "encryptinto.h"
+#include "vault/encryptdecrypt.h"
+#include "vault/encryptinto.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
 
-#include "textconv.h"
-#include "tickcount.h"
+#include "base/textconv.h"
+#include "vault/tickcount.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "inifile.h"
+#include "vault/inifile.h"
 
 #include <QFileInfo>
 
-#include "fileio.h"
-#include "kaldrinoerror.h"
-#include "profilefile.h"
-#include "vaultsessions.h"
+#include "base/fileio.h"
+#include "base/kaldrinoerror.h"
+#include "vault/profilefile.h"
+#include "vault/vaultsessions.h"
 
 TIniFile::TIniFile(const QString& path)
     : m_path(path)
@@ -21,14 +21,14 @@ TIniFile::TIniFile(const QString& path)
     if (!sessions.takeKept(key, path, *m_session)) {
         m_session->key = key;
         std::string bytes;
-        switch (vault::readWholeFile(path, bytes)) {
-        case vault::ReadStatus::Ok:
+        switch (base::readWholeFile(path, bytes)) {
+        case base::ReadStatus::Ok:
             m_session->content = ProfileFile::parse(std::move(bytes));
             m_session->onDisk = OnDisk::Source;
             break;
-        case vault::ReadStatus::Absent:
+        case base::ReadStatus::Absent:
             break;
-        case vault::ReadStatus::Unreadable:
+        case base::ReadStatus::Unreadable:
             m_session->unreadable = true;
             break;
         }
@@ -93,13 +93,13 @@ void TIniFile::UpdateFile()
             std::size_t total = 0;
             data.content.serialise(data.written, [&](std::string_view piece) {
                 total += piece.size();
-                if (total > static_cast<std::size_t>(vault::kMaxVaultBytes))
+                if (total > static_cast<std::size_t>(base::kMaxVaultBytes))
                     throw TooLarge {};
                 put(piece);
             });
         };
         try {
-            written = vault::replaceFileAtomically(m_path, produce);
+            written = base::replaceFileAtomically(m_path, produce);
         } catch (const TooLarge&) {
             written = false;
         }

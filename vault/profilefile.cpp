@@ -1,4 +1,4 @@
-#include "profilefile.h"
+#include "vault/profilefile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "keyindex.h"
+#include "vault/keyindex.h"
 
 // The content of a profile file held in memory: parses, answers look-ups,
 // edits and serialises. Files written by the Windows profile functions read

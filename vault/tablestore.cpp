@@ -1,18 +1,18 @@
-#include "tablestore.h"
+#include "vault/tablestore.h"
 
 #include <algorithm>
 #include <charconv>
 #include <optional>
 #include <vector>
 
-#include "decoys.h"
-#include "encryptdecrypt.h"
-#include "encryptinto.h"
-#include "inifile.h"
-#include "kaldrinoerror.h"
-#include "textconv.h"
-#include "tickcount.h"
-#include "vaultlayout.h"
+#include "base/kaldrinoerror.h"
+#include "base/textconv.h"
+#include "vault/decoys.h"
+#include "vault/encryptdecrypt.h"
+#include "vault/encryptinto.h"
+#include "vault/inifile.h"
+#include "vault/tickcount.h"
+#include "vault/vaultlayout.h"
 
 namespace {
 

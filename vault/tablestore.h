@@ -3,7 +3,7 @@
 #include <QString>
 #include <string>
 
-#include "kaldrinoerror.h"
+#include "base/kaldrinoerror.h"
 
 // What table persistence needs of a table: the grid implements it in the
 // window, an in-memory table in tests. Cells are Windows-1252 bytes.

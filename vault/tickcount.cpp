@@ -1,4 +1,4 @@
-#include "tickcount.h"
+#include "vault/tickcount.h"
 
 #include <time.h>
 

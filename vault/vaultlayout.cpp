@@ -1,6 +1,6 @@
-#include "vaultlayout.h"
+#include "vault/vaultlayout.h"
 
-#include "encryptdecrypt.h"
+#include "vault/encryptdecrypt.h"
 
 namespace vault {
 

@@ -1,9 +1,9 @@
-#include "vaultsessions.h"
+#include "vault/vaultsessions.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include "fileio.h"
+#include "base/fileio.h"
 
 VaultSessions& VaultSessions::instance()
 {
@@ -45,7 +45,7 @@ bool VaultSessions::takeKept(const QString& key, const QString& path, VaultSessi
     if (!m_keptValid || m_kept.key != key)
         return false;
     m_keptValid = false;
-    if (vault::fileHolds(path, m_kept.diskBytes())) {
+    if (base::fileHolds(path, m_kept.diskBytes())) {
         into = std::move(m_kept);
         return true;
     }

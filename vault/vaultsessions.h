@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "profilefile.h"
+#include "vault/profilefile.h"
 
 // What the file on disk holds, as far as a content knows.
 enum class OnDisk {
@@ -45,7 +45,7 @@ struct VaultSession {
 // it still stands for the file (nothing unsaved, read or written whole, reads
 // back as written), with the bytes of that file. It lasts until the next
 // outermost TIniFile on the same file takes it, only when the file still
-// holds exactly those bytes (vault::fileHolds), since that content is then
+// holds exactly those bytes (base::fileHolds), since that content is then
 // what parsing the file would give: saving a large table then parses
 // nothing. TIniFile::ForgetKeptContent drops it; the vault benchmark does so
 // to time a load as the first one of a run.

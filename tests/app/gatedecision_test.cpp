@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "accessgate.h"
-#include "picturelookup.h"
+#include "app/accessgate.h"
+#include "secret/picturelookup.h"
 
 namespace {
 

@@ -7,19 +7,19 @@
 #include <QTimer>
 #include <memory>
 
-#include "accessgate.h"
-#include "encryptdecrypt.h"
+#include "app/accessgate.h"
+#include "app/programwindows.h"
+#include "base/textconv.h"
 #include "filetestutil.h"
-#include "inifile.h"
+#include "grid/stringgrid.h"
 #include "memorytable.h"
-#include "messagebox.h"
-#include "picturebox.h"
-#include "programwindows.h"
-#include "stringgrid.h"
+#include "secret/picturebox.h"
+#include "shell/messagebox.h"
+#include "shell/termination.h"
 #include "tempdir.h"
-#include "termination.h"
-#include "textconv.h"
-#include "vaultlayout.h"
+#include "vault/encryptdecrypt.h"
+#include "vault/inifile.h"
+#include "vault/vaultlayout.h"
 #include "windowdriver.h"
 
 namespace {

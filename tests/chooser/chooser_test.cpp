@@ -22,13 +22,14 @@
 
 #include "bitmapfile.h"
 #include "filetestutil.h"
-#include "picture.h"
-#include "picturechooser.h"
-#include "picturechooserpanel.h"
-#include "previewform.h"
+#include "pictures/picture.h"
+#include "secret/chooser/picturechooser.h"
+#include "secret/chooser/picturechooserpanel.h"
+#include "secret/chooser/previewform.h"
+#include "secret/picturefile.h"
+#include "shell/titlebar.h"
+#include "shell/windowframe.h"
 #include "tempdir.h"
-#include "titlebar.h"
-#include "windowframe.h"
 
 namespace {
 

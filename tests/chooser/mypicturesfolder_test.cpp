@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "mypicturesfolder.h"
+#include "secret/mypicturesfolder.h"
 #include "tempdir.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "tablestore.h"
+#include "vault/tablestore.h"
 
 // The grid as table persistence sees it, held in memory: two columns of
 // Windows-1252 bytes, row 0 the header.

@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "decoys.h"
-#include "encryptdecrypt.h"
-#include "inifile.h"
-#include "mainformfields.h"
-#include "messagebox.h"
-#include "picturebox.h"
-#include "sshowgraph.h"
+#include "secret/picturebox.h"
+#include "secret/sshowgraph.h"
+#include "shell/mainformfields.h"
+#include "shell/messagebox.h"
+#include "shell/termination.h"
 #include "tempdir.h"
-#include "termination.h"
-#include "vaultlayout.h"
+#include "vault/decoys.h"
+#include "vault/encryptdecrypt.h"
+#include "vault/inifile.h"
+#include "vault/vaultlayout.h"
 
 // A vault folder, a picture, and the click-secret screen shown modally the
 // way its callers show it, with an action run inside its loop.

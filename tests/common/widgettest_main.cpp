@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kaldrinoapplication.h"
+#include "shell/kaldrinoapplication.h"
 
 // Widget tests run inside the real application object, on the offscreen
 // platform unless the environment says otherwise.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kaldrinoapplication.h"
+#include "shell/kaldrinoapplication.h"
 
 // The program takes no arguments: Qt's own options given on the command
 // line change nothing, while the environment still chooses the platform.

@@ -1,9 +1,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "desktop.h"
-#include "fitpicture.h"
+#include "pictures/fitpicture.h"
 #include "screenfixture.h"
+#include "shell/desktop.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "desktop.h"
-#include "fitpicture.h"
+#include "pictures/fitpicture.h"
 #include "screenfixture.h"
-#include "sgraphpass.h"
+#include "secret/sgraphpass.h"
+#include "shell/desktop.h"
 
 inline void PrintTo(const QString& text, std::ostream* os)
 {

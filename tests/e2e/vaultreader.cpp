@@ -3,15 +3,15 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include "cp1252.h"
-#include "encryptdecrypt.h"
-#include "inifile.h"
-#include "kaldrinoerror.h"
+#include "base/cp1252.h"
+#include "base/kaldrinoerror.h"
+#include "base/textconv.h"
 #include "memorytable.h"
-#include "profilefile.h"
-#include "tablestore.h"
-#include "textconv.h"
-#include "vaultlayout.h"
+#include "vault/encryptdecrypt.h"
+#include "vault/inifile.h"
+#include "vault/profilefile.h"
+#include "vault/tablestore.h"
+#include "vault/vaultlayout.h"
 
 namespace {
 

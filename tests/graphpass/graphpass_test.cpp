@@ -15,26 +15,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/cp1252.h"
+#include "base/fileio.h"
+#include "base/kaldrinoerror.h"
 #include "bitmapfile.h"
-#include "cp1252.h"
-#include "encryptdecrypt.h"
-#include "fileio.h"
 #include "filetestutil.h"
-#include "fonts.h"
-#include "inifile.h"
-#include "kaldrinoerror.h"
-#include "mainformfields.h"
-#include "messagebox.h"
-#include "mypicturesfolder.h"
-#include "picturebox.h"
-#include "picturechooser.h"
-#include "sgraphpass.h"
-#include "sshowgraph.h"
+#include "secret/chooser/picturechooser.h"
+#include "secret/mypicturesfolder.h"
+#include "secret/picturebox.h"
+#include "secret/sgraphpass.h"
+#include "secret/sshowgraph.h"
+#include "shell/fonts.h"
+#include "shell/mainformfields.h"
+#include "shell/messagebox.h"
+#include "shell/termination.h"
+#include "shell/titlebar.h"
+#include "shell/windowframe.h"
 #include "tempdir.h"
-#include "termination.h"
-#include "titlebar.h"
-#include "vaultlayout.h"
-#include "windowframe.h"
+#include "vault/encryptdecrypt.h"
+#include "vault/inifile.h"
+#include "vault/vaultlayout.h"
 
 namespace {
 
@@ -423,15 +423,15 @@ TEST_F(GraphPassTest, TheCopyLandsBeforeTheVaultNamesIt)
     chosen = elsewhere.file("photo.bmp");
     // What the folder holds as each atomic replacement starts.
     std::vector<std::string> seen;
-    vault::setWriteFailureForTesting([&](vault::WriteStep step) {
-        if (step == vault::WriteStep::CreateTemp)
+    base::setWriteFailureForTesting([&](base::WriteStep step) {
+        if (step == base::WriteStep::CreateTemp)
             seen.push_back(std::string(QFile::exists(app.file("photo.bmp")) ? "picture" : "no picture")
                 + (iniText().contains("image=photo.bmp") ? ", named" : ", not named"));
         return false;
     });
 
     dialog.Button1Click();
-    vault::setWriteFailureForTesting({});
+    base::setWriteFailureForTesting({});
 
     EXPECT_EQ(seen, (std::vector<std::string> { "no picture, not named", "picture, not named" }));
     EXPECT_EQ(configEntry(vault::kImageKey), "photo.bmp");

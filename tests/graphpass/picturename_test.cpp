@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "picturename.h"
+#include "secret/picturename.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "cellcompare.h"
-#include "cp1252.h"
+#include "base/cp1252.h"
+#include "grid/cellcompare.h"
 
 #include <gtest/gtest.h>
 

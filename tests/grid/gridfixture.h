@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stringgrid.h"
+#include "grid/stringgrid.h"
 
 #include <gtest/gtest.h>
 

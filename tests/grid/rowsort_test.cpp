@@ -1,6 +1,6 @@
-#include "rowsort.h"
+#include "grid/rowsort.h"
 
-#include "cp1252.h"
+#include "base/cp1252.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tablestore.h"
+#include "vault/tablestore.h"
 
 // Generation g of a table: its length and every cell say which save wrote
 // it, so that a file holding pieces of two saves passes for neither.

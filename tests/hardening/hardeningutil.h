@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "encryptdecrypt.h"
 #include "filetestutil.h"
 #include "memorytable.h"
-#include "tablestore.h"
-#include "vaultlayout.h"
+#include "vault/encryptdecrypt.h"
+#include "vault/tablestore.h"
+#include "vault/vaultlayout.h"
 
 using Rows = MemoryTable::Rows;
 

@@ -16,12 +16,12 @@
 #include <thread>
 #include <unistd.h>
 
-#include "fileio.h"
+#include "base/fileio.h"
+#include "base/kaldrinoerror.h"
 #include "filetestutil.h"
-#include "inifile.h"
-#include "kaldrinoerror.h"
-#include "picture.h"
+#include "secret/picturefile.h"
 #include "tempdir.h"
+#include "vault/inifile.h"
 
 namespace {
 
@@ -86,18 +86,18 @@ struct stat statusOf(const QString& path)
 
 TEST(FilesInTheWay, TheVaultReadsAsUnreadableAtOnceAndRefusesWrites)
 {
-    constexpr off_t cap = vault::kMaxVaultBytes;
+    constexpr off_t cap = base::kMaxVaultBytes;
     const struct {
         const char* what;
         Thing thing;
         off_t size;
-        vault::ReadStatus status;
+        base::ReadStatus status;
     } cases[] = {
-        { "a pipe nobody writes to", Thing::Pipe, 0, vault::ReadStatus::Unreadable },
-        { "a link to an endless device", Thing::LinkToZero, 0, vault::ReadStatus::Unreadable },
-        { "a folder", Thing::Folder, 0, vault::ReadStatus::Unreadable },
-        { "a file one byte over the cap", Thing::Sparse, cap + 1, vault::ReadStatus::Unreadable },
-        { "a file of exactly the cap", Thing::Sparse, cap, vault::ReadStatus::Ok },
+        { "a pipe nobody writes to", Thing::Pipe, 0, base::ReadStatus::Unreadable },
+        { "a link to an endless device", Thing::LinkToZero, 0, base::ReadStatus::Unreadable },
+        { "a folder", Thing::Folder, 0, base::ReadStatus::Unreadable },
+        { "a file one byte over the cap", Thing::Sparse, cap + 1, base::ReadStatus::Unreadable },
+        { "a file of exactly the cap", Thing::Sparse, cap, base::ReadStatus::Ok },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,19 +105,19 @@ TEST(FilesInTheWay, TheVaultReadsAsUnreadableAtOnceAndRefusesWrites)
         const QString path = folder.file(QStringLiteral("kaldrino.ini"));
         ASSERT_TRUE(put(c.thing, path, c.size));
 
-        const auto read = answerWithin<std::pair<vault::ReadStatus, std::size_t>>([path] {
+        const auto read = answerWithin<std::pair<base::ReadStatus, std::size_t>>([path] {
             std::string content;
-            const auto status = vault::readWholeFile(path, content);
+            const auto status = base::readWholeFile(path, content);
             return std::make_pair(status, content.size());
         });
         ASSERT_TRUE(read.has_value()) << "the read hangs";
         EXPECT_EQ(read->first, c.status);
-        EXPECT_EQ(read->second, c.status == vault::ReadStatus::Ok ? std::size_t(c.size) : 0u);
-        const auto holds = answerWithin<bool>([path] { return vault::fileHolds(path, ""); });
+        EXPECT_EQ(read->second, c.status == base::ReadStatus::Ok ? std::size_t(c.size) : 0u);
+        const auto holds = answerWithin<bool>([path] { return base::fileHolds(path, ""); });
         ASSERT_TRUE(holds.has_value()) << "the comparison hangs";
         EXPECT_FALSE(*holds);
 
-        if (c.status == vault::ReadStatus::Ok)
+        if (c.status == base::ReadStatus::Ok)
             continue;
         // What cannot be read is not replaced either.
         const struct stat before = statusOf(path);

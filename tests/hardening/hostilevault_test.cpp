@@ -8,13 +8,13 @@
 #include <QFileInfo>
 #include <sys/stat.h>
 
-#include "accessgate.h"
-#include "filesystem.h"
+#include "app/accessgate.h"
+#include "base/filesystem.h"
+#include "base/kaldrinoerror.h"
 #include "hardeningutil.h"
-#include "inifile.h"
-#include "kaldrinoerror.h"
-#include "tablestore.h"
 #include "tempdir.h"
+#include "vault/inifile.h"
+#include "vault/tablestore.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/kaldrinoerror.h"
 #include "generations.h"
 #include "hardeningutil.h"
-#include "kaldrinoerror.h"
 #include "tempdir.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "kaldrinoapplication.h"
-#include "messagebox.h"
-#include "singleinstance.h"
+#include "app/singleinstance.h"
+#include "shell/kaldrinoapplication.h"
+#include "shell/messagebox.h"
 
 int main(int argc, char** argv)
 {

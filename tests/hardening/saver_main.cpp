@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include "generations.h"
-#include "gridtable.h"
-#include "kaldrinoapplication.h"
-#include "mainform.h"
+#include "shell/kaldrinoapplication.h"
+#include "ui/gridtable.h"
+#include "ui/mainform.h"
 
 int main(int argc, char** argv)
 {

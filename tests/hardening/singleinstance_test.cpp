@@ -12,9 +12,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "app/singleinstance.h"
 #include "hardeningutil.h"
-#include "messagebox.h"
-#include "singleinstance.h"
+#include "shell/messagebox.h"
 #include "tempdir.h"
 
 namespace {

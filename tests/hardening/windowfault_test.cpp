@@ -15,14 +15,14 @@
 #include <memory>
 #include <optional>
 
-#include "decoys.h"
-#include "fileio.h"
-#include "gridtable.h"
+#include "base/fileio.h"
+#include "grid/stringgrid.h"
 #include "hardeningutil.h"
-#include "mainform.h"
-#include "messagebox.h"
-#include "stringgrid.h"
+#include "shell/messagebox.h"
 #include "tempdir.h"
+#include "ui/gridtable.h"
+#include "ui/mainform.h"
+#include "vault/decoys.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ public:
 
     void TearDown() override
     {
-        vault::setWriteFailureForTesting({});
+        base::setWriteFailureForTesting({});
         diskFull.reset();
         form.reset();
         setMessageSeamForTesting({});
@@ -139,13 +139,13 @@ public:
     std::optional<FileSizeLimit> diskFull;
 };
 
-Fault injected(const char* name, vault::WriteStep failing)
+Fault injected(const char* name, base::WriteStep failing)
 {
     return { name,
         [failing](WindowFault&) {
-            vault::setWriteFailureForTesting([failing](vault::WriteStep step) { return step == failing; });
+            base::setWriteFailureForTesting([failing](base::WriteStep step) { return step == failing; });
         },
-        [](WindowFault&) { vault::setWriteFailureForTesting({}); } };
+        [](WindowFault&) { base::setWriteFailureForTesting({}); } };
 }
 
 void setFolderMode(WindowFault& t, QFile::Permissions permissions)
@@ -154,10 +154,10 @@ void setFolderMode(WindowFault& t, QFile::Permissions permissions)
 }
 
 const Fault kFaults[] = {
-    injected("CreatingTheTemporaryFile", vault::WriteStep::CreateTemp),
-    injected("Writing", vault::WriteStep::Write),
-    injected("Syncing", vault::WriteStep::Sync),
-    injected("Renaming", vault::WriteStep::Rename),
+    injected("CreatingTheTemporaryFile", base::WriteStep::CreateTemp),
+    injected("Writing", base::WriteStep::Write),
+    injected("Syncing", base::WriteStep::Sync),
+    injected("Renaming", base::WriteStep::Rename),
     { "DiskFull", [](WindowFault& t) { t.diskFull.emplace(readBytes(t.iniPath).size() / 2); },
         [](WindowFault& t) { t.diskFull.reset(); } },
     // The writer leaves a file without write permission alone, even for
@@ -288,13 +288,12 @@ TEST_F(SingleFault, TheUserMayCloseWithoutSaving)
         form->SaveTable();
         const std::string before = readBytes(iniPath);
         form->Grille->setCell(1, 1, QStringLiteral("changé"));
-        vault::setWriteFailureForTesting(
-            [](vault::WriteStep step) { return step == vault::WriteStep::Write; });
+        base::setWriteFailureForTesting([](base::WriteStep step) { return step == base::WriteStep::Write; });
         closeWithoutSaving = c.answer;
 
         EXPECT_EQ(form->close(), c.closes);
 
-        vault::setWriteFailureForTesting({});
+        base::setWriteFailureForTesting({});
         EXPECT_EQ(form->isVisible(), !c.closes);
         ASSERT_EQ(messages.size(), 2u);
         EXPECT_EQ(messages[0].kind, MsgKind::Error);
@@ -333,13 +332,12 @@ TEST_F(SingleFault, AButtonThatFailsShowsItsErrorAndThrowsNothing)
         openWindow(appDir);
         form->SaveTable();
         QPushButton* button = c.button(*form);
-        vault::setWriteFailureForTesting(
-            [](vault::WriteStep step) { return step == vault::WriteStep::Rename; });
+        base::setWriteFailureForTesting([](base::WriteStep step) { return step == base::WriteStep::Rename; });
 
         EXPECT_NO_THROW(button->click());
         QTest::mouseClick(button, Qt::LeftButton);
 
-        vault::setWriteFailureForTesting({});
+        base::setWriteFailureForTesting({});
         ASSERT_EQ(messages.size(), c.asks ? 4u : 2u);
         for (const MessageRecord& message : messages) {
             if (message.kind != MsgKind::Confirmation) {

@@ -5,11 +5,11 @@
 
 #include <random>
 
-#include "decoys.h"
+#include "base/kaldrinoerror.h"
 #include "hardeningutil.h"
-#include "kaldrinoerror.h"
-#include "tablestore.h"
 #include "tempdir.h"
+#include "vault/decoys.h"
+#include "vault/tablestore.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "areascaler.h"
+#include "pictures/areascaler.h"
 
 namespace {
 

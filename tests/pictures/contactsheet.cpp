@@ -6,12 +6,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QWidget>
 #include <cstdio>
 
-#include "fitpicture.h"
-#include "picture.h"
+#include "pictures/fitpicture.h"
+#include "pictures/picture.h"
 
 namespace {
 
@@ -24,7 +25,10 @@ void drawCell(QPainter& painter, const QRect& cell, const QString& path)
     QString caption = QFileInfo(path).fileName();
     QString detail;
     try {
-        const PicturePtr picture = LoadPictureFile(path);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw PictureError("Impossible d'ouvrir le fichier " + path.toStdString());
+        const PicturePtr picture = LoadPicture(file.readAll(), path);
         const QSize natural = picture->naturalSize();
         detail = QStringLiteral("%1 x %2").arg(natural.width()).arg(natural.height());
         const QSize shown = FitPicture(natural.width(), natural.height(), kPictureW, kPictureH);

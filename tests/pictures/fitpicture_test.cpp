@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "fitpicture.h"
+#include "pictures/fitpicture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "imagememorypool.h"
+#include "pictures/imagememorypool.h"
 
 namespace {
 

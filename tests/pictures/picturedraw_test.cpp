@@ -5,10 +5,10 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "areascaler.h"
-#include "jpegpicture.h"
-#include "picturedrawing.h"
-#include "rasterpicture.h"
+#include "pictures/areascaler.h"
+#include "pictures/jpegpicture.h"
+#include "pictures/picturedrawing.h"
+#include "pictures/rasterpicture.h"
 
 #include "pictureprobe.h"
 #include "tempdir.h"
@@ -49,7 +49,7 @@ TEST(DrawPicture, QuadrantsLandInPlaceAtEverySize)
         { "png256.ico", 0 },
     };
     for (const auto& f : fixtures) {
-        const PicturePtr picture = LoadPictureFile(fixturePath(f.fixture));
+        const PicturePtr picture = loadPictureAt(fixturePath(f.fixture));
         const QSize natural = picture->naturalSize();
         // One picture through several sizes, as when the chooser's preview and
         // the screen show it. Shrinking by 4 takes a DCT scale of 2/8; the odd
@@ -64,7 +64,7 @@ TEST(DrawPicture, QuadrantsLandInPlaceAtEverySize)
             // Filtering blends colours over a pixel or two at the edges.
             expectQuadrants(image, target, size.width() < 20 ? qMax(f.tolerance, 60) : f.tolerance);
             // What is kept from an earlier size must not stand in for this one.
-            EXPECT_EQ(image, drawn(*LoadPictureFile(fixturePath(f.fixture)), canvas, target));
+            EXPECT_EQ(image, drawn(*loadPictureAt(fixturePath(f.fixture)), canvas, target));
         }
     }
 }
@@ -76,7 +76,7 @@ TEST(DrawPicture, DrawsInDevicePixelsOnHighDensityTargets)
     // blown up.
     for (const char* fixture : { "quadrants.jpg", "quadrants.bmp" }) {
         SCOPED_TRACE(fixture);
-        const PicturePtr picture = LoadPictureFile(fixturePath(fixture));
+        const PicturePtr picture = loadPictureAt(fixturePath(fixture));
         const QImage dense = drawn(*picture, QSize(32, 24), QRect(0, 0, 32, 24), Qt::black, 2);
         const QImage plain = drawn(*picture, QSize(64, 48), QRect(0, 0, 64, 48));
         for (int y = 0; y < 48; ++y) {
@@ -94,7 +94,7 @@ TEST(DrawPicture, OtherColourModels)
 {
     {
         SCOPED_TRACE("grey.jpg: 24-bit colour from one channel");
-        const PicturePtr picture = LoadPictureFile(fixturePath("grey.jpg"));
+        const PicturePtr picture = loadPictureAt(fixturePath("grey.jpg"));
         const QImage image = drawn(*picture, QSize(64, 48), QRect(0, 0, 64, 48));
         for (const QPoint at : { QPoint(16, 12), QPoint(48, 12), QPoint(16, 36), QPoint(48, 36) }) {
             const QColor c = image.pixelColor(at);
@@ -106,7 +106,7 @@ TEST(DrawPicture, OtherColourModels)
     }
     {
         SCOPED_TRACE("mono.bmp");
-        const PicturePtr picture = LoadPictureFile(fixturePath("mono.bmp"));
+        const PicturePtr picture = loadPictureAt(fixturePath("mono.bmp"));
         const QImage image = drawn(*picture, QSize(32, 8), QRect(0, 0, 32, 8), Qt::red);
         EXPECT_TRUE(colourNear(image, QPoint(4, 4), Qt::black, 0));
         EXPECT_TRUE(colourNear(image, QPoint(28, 4), kWhite, 0));
@@ -117,14 +117,14 @@ TEST(DrawPicture, TransparentPartsShowWhatIsBehind)
 {
     {
         SCOPED_TRACE("alpha.ico: right half transparent");
-        const PicturePtr picture = LoadPictureFile(fixturePath("alpha.ico"));
+        const PicturePtr picture = loadPictureAt(fixturePath("alpha.ico"));
         const QImage image = drawn(*picture, QSize(32, 32), QRect(0, 0, 32, 32), kBlue);
         EXPECT_TRUE(colourNear(image, QPoint(8, 16), kRed, 0));
         EXPECT_TRUE(colourNear(image, QPoint(24, 16), kBlue, 0));
     }
     {
         SCOPED_TRACE("alpha.bmp: bottom half at half opacity");
-        const PicturePtr picture = LoadPictureFile(fixturePath("alpha.bmp"));
+        const PicturePtr picture = loadPictureAt(fixturePath("alpha.bmp"));
         const QImage image = drawn(*picture, QSize(64, 48), QRect(0, 0, 64, 48));
         EXPECT_TRUE(colourNear(image, QPoint(16, 12), kRed, 0));
         EXPECT_TRUE(colourNear(image, QPoint(16, 36), QColor(0, 0, 128), 2));
@@ -134,7 +134,7 @@ TEST(DrawPicture, TransparentPartsShowWhatIsBehind)
 
 TEST(DrawPicture, EmptyBitmapDrawsNothing)
 {
-    const PicturePtr picture = LoadPictureFile(fixturePath("empty.bmp"));
+    const PicturePtr picture = loadPictureAt(fixturePath("empty.bmp"));
     const QImage image = drawn(*picture, QSize(8, 8), QRect(0, 0, 8, 8), kBlue);
     EXPECT_TRUE(colourNear(image, QPoint(4, 4), kBlue, 0));
 }
@@ -166,7 +166,7 @@ TEST(DrawPicture, IndicesPastTheColourTableDrawBlack)
 TEST(DrawPicture, JpegWarningsAreIgnored)
 {
     // Cut half way through its data: libjpeg warns and fills the rest.
-    const PicturePtr picture = LoadPictureFile(fixturePath("truncated.jpg"));
+    const PicturePtr picture = loadPictureAt(fixturePath("truncated.jpg"));
     QImage image;
     ASSERT_NO_THROW(image = drawn(*picture, QSize(256, 192), QRect(0, 0, 256, 192)));
     EXPECT_TRUE(colourNear(image, QPoint(64, 48), kRed, 40));
@@ -240,7 +240,7 @@ TEST(DrawPicture, JpegErrorFoundWhileDrawingIsThrown)
 {
     // The header reads well; the first component's quantization table is
     // missing, which libjpeg finds when decoding starts.
-    const PicturePtr picture = LoadPictureFile(fixturePath("noquant.jpg"));
+    const PicturePtr picture = loadPictureAt(fixturePath("noquant.jpg"));
     const std::string expected = "Erreur JPEG #" + std::to_string(JERR_NO_QUANT_TABLE);
     for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE(attempt);
@@ -285,7 +285,7 @@ TEST(DrawPicture, DamagedCopiesFailCleanlyOrDraw)
             out.close();
             SCOPED_TRACE(testing::Message() << fixture << " variant " << variant);
             try {
-                const PicturePtr picture = LoadPictureFile(path);
+                const PicturePtr picture = loadPictureAt(path);
                 drawn(*picture, QSize(40, 40), QRect(0, 0, 40, 40));
                 drawn(*picture, QSize(200, 120), QRect(0, 0, 200, 120));
             } catch (const PictureError& error) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "jpegpicture.h"
-#include "pictureformats.h"
+#include "pictures/jpegpicture.h"
+#include "pictures/pictureformats.h"
 
 namespace {
 

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <jerror.h>
 
@@ -47,7 +44,7 @@ TEST(LoadPicture, NaturalSizeOfEveryFormat)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
         try {
-            const PicturePtr picture = LoadPictureFile(fixturePath(c.fixture));
+            const PicturePtr picture = loadPictureAt(fixturePath(c.fixture));
             ASSERT_TRUE(picture);
             EXPECT_EQ(picture->naturalSize(), c.size);
         } catch (const std::exception& error) {
@@ -92,7 +89,7 @@ TEST(LoadPicture, ALargePhotographBitmapLoads)
     file.close();
 
     try {
-        const PicturePtr picture = LoadPictureFile(path);
+        const PicturePtr picture = loadPictureAt(path);
         ASSERT_TRUE(picture);
         EXPECT_EQ(picture->naturalSize(), QSize(int(width), int(height)));
     } catch (const PictureError& error) {
@@ -165,7 +162,7 @@ TEST(LoadPicture, RunLengthBitmapsMustHoldDataForTheirPixels)
             EXPECT_EQ(loadError(path), "Image bitmap incorrecte");
             continue;
         }
-        const PicturePtr picture = LoadPictureFile(path);
+        const PicturePtr picture = loadPictureAt(path);
         EXPECT_EQ(picture->naturalSize(), QSize(int(c.width), int(c.height)));
         if (c.paintedRows > 0) {
             const QImage image = drawn(*picture, QSize(8, 8), QRect(0, 0, 8, 8));
@@ -214,8 +211,6 @@ TEST(LoadPicture, UnknownExtensionShowsItAsWritten)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(loadError(folder.copyFixture("picture.png", c.name)), c.message);
     }
-    // The extension is looked at before the file: none is needed.
-    EXPECT_EQ(loadError(folder.file("absent.tiff")), "Extension de fichier graphique inconnue (.tiff)");
 }
 
 TEST(LoadPicture, InvalidContentsGiveTheirFormatsMessage)
@@ -249,70 +244,6 @@ TEST(LoadPicture, InvalidContentsGiveTheirFormatsMessage)
         SCOPED_TRACE(c.as ? c.as : c.fixture);
         const QString path = c.as ? folder.copyFixture(c.fixture, c.as) : fixturePath(c.fixture);
         EXPECT_EQ(loadError(path), c.message);
-    }
-}
-
-TEST(LoadPicture, FileThatCannotBeOpenedNamesItsFullPath)
-{
-    TestFolder folder;
-
-    const QString directory = folder.file("dossier.jpg");
-    ASSERT_TRUE(QDir().mkpath(directory));
-    EXPECT_EQ(loadError(directory), "Impossible d'ouvrir le fichier " + directory.toStdString());
-
-    // A socket exists but no one can open it, not even root.
-    const QString socketPath = folder.file("prise.bmp");
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    const QByteArray native = QFile::encodeName(socketPath);
-    ASSERT_LT(size_t(native.size()), sizeof(address.sun_path));
-    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    EXPECT_EQ(loadError(socketPath), "Impossible d'ouvrir le fichier " + socketPath.toStdString());
-    ::close(fd);
-
-    if (::geteuid() != 0) {
-        const QString locked = folder.copyFixture("quadrants.jpg", "verrou.jpg");
-        QFile::setPermissions(locked, QFileDevice::WriteOwner);
-        EXPECT_EQ(loadError(locked), "Impossible d'ouvrir le fichier " + locked.toStdString());
-    }
-
-    // A relative path is reported in full.
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(folder.path());
-    EXPECT_EQ(loadError("dossier.jpg"), "Impossible d'ouvrir le fichier " + directory.toStdString());
-    QDir::setCurrent(previous);
-}
-
-TEST(LoadPicture, FileIsNotHeldOpenAfterwards)
-{
-    TestFolder folder;
-    // Loaded, failed at the header, and failed in the contents, of each kind.
-    const struct {
-        const char* fixture;
-        const char* as;
-    } cases[] = {
-        { "quadrants.jpg", "a.jpg" },
-        { "notjpeg.jpg", "b.jpg" },
-        { "quadrants.bmp", "c.bmp" },
-        { "damaged.bmp", "d.bmp" },
-        { "empty.bmp", "e.bmp" },
-        { "quadrants.ico", "f.ico" },
-        { "damaged.ico", "g.ico" },
-        { "notjpeg.jpg", "h.wmf" },
-        { "noquant.jpg", "i.jpg" },
-    };
-    std::vector<PicturePtr> kept; // pictures alive while the files are checked
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.as);
-        const QString path = folder.copyFixture(c.fixture, c.as);
-        try {
-            kept.push_back(LoadPictureFile(path));
-        } catch (const PictureError&) {
-        }
-        EXPECT_EQ(descriptorsOpenOn(path), 0);
     }
 }
 

@@ -8,13 +8,22 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "picture.h"
+#include "pictures/picture.h"
+
+// The picture file at path, read whole and decoded as its name says.
+inline PicturePtr loadPictureAt(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PictureError("cannot read " + path.toStdString());
+    return LoadPicture(file.readAll(), path);
+}
 
 // The message of the PictureError that loading path raises; "" when it loads.
 inline std::string loadError(const QString& path)
 {
     try {
-        LoadPictureFile(path);
+        loadPictureAt(path);
     } catch (const PictureError& error) {
         return error.what();
     }
@@ -43,17 +52,4 @@ inline testing::AssertionResult colourNear(const QImage& image, QPoint at, QColo
     return testing::AssertionFailure()
         << "pixel (" << at.x() << ", " << at.y() << ") is " << got.name().toStdString() << ", expected "
         << expected.name().toStdString() << " within " << tolerance;
-}
-
-// How many of this process's descriptors are open on path.
-inline int descriptorsOpenOn(const QString& path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    int count = 0;
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
-        if (QFile::symLinkTarget(fds.filePath(fd)) == canonical)
-            ++count;
-    }
-    return count;
 }

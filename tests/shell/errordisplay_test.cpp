@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "errordisplay.h"
-#include "kaldrinoerror.h"
-#include "messagebox.h"
+#include "base/kaldrinoerror.h"
+#include "shell/errordisplay.h"
+#include "shell/messagebox.h"
 
 // Readable failures for texts.
 inline void PrintTo(const QString& text, std::ostream* os)

@@ -6,10 +6,10 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "messagebox.h"
 #include "modalwatch.h"
-#include "titlebar.h"
-#include "windowframe.h"
+#include "shell/messagebox.h"
+#include "shell/titlebar.h"
+#include "shell/windowframe.h"
 
 // Readable failures for texts.
 inline void PrintTo(const QString& text, std::ostream* os)

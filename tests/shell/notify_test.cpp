@@ -4,8 +4,8 @@
 #include <QTest>
 #include <vector>
 
-#include "kaldrinoerror.h"
-#include "messagebox.h"
+#include "base/kaldrinoerror.h"
+#include "shell/messagebox.h"
 
 // An exception that escapes an event handler unwinds through Qt's own
 // frames, which are built without exception support and so skip their

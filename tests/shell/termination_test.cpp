@@ -7,9 +7,9 @@
 #include <QThread>
 #include <QTimer>
 
-#include "messagebox.h"
 #include "modalwatch.h"
-#include "termination.h"
+#include "shell/messagebox.h"
+#include "shell/termination.h"
 
 namespace {
 

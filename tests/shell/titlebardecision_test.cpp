@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "titlebardecision.h"
+#include "shell/titlebardecision.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "titlebar.h"
-#include "windowframe.h"
+#include "shell/titlebar.h"
+#include "shell/windowframe.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "clicksecret.h"
-#include "encryptdecrypt.h"
+#include "secret/clicksecret.h"
+#include "vault/encryptdecrypt.h"
 
 namespace {
 

@@ -10,20 +10,20 @@
 #include <functional>
 #include <vector>
 
-#include "decoys.h"
-#include "desktop.h"
-#include "encryptdecrypt.h"
+#include "base/textconv.h"
 #include "filetestutil.h"
-#include "inifile.h"
-#include "mainformfields.h"
-#include "messagebox.h"
-#include "picturebox.h"
 #include "screenfixture.h"
-#include "sshowgraph.h"
+#include "secret/picturebox.h"
+#include "secret/sshowgraph.h"
+#include "shell/desktop.h"
+#include "shell/mainformfields.h"
+#include "shell/messagebox.h"
+#include "shell/termination.h"
 #include "tempdir.h"
-#include "termination.h"
-#include "textconv.h"
-#include "vaultlayout.h"
+#include "vault/decoys.h"
+#include "vault/encryptdecrypt.h"
+#include "vault/inifile.h"
+#include "vault/vaultlayout.h"
 
 // Readable failures for texts.
 inline void PrintTo(const QString& text, std::ostream* os)

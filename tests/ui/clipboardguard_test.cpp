@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "clipboardguard.h"
+#include "shell/clipboardguard.h"
 
 namespace {
 

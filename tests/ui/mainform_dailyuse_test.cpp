@@ -8,15 +8,15 @@
 #include <QPushButton>
 #include <memory>
 
-#include "clipboardguard.h"
+#include "base/cp1252.h"
 #include "contextmenudriver.h"
-#include "cp1252.h"
-#include "desktop.h"
-#include "mainform.h"
+#include "grid/stringgrid.h"
 #include "memorytable.h"
-#include "messagebox.h"
-#include "stringgrid.h"
+#include "shell/clipboardguard.h"
+#include "shell/desktop.h"
+#include "shell/messagebox.h"
 #include "tempdir.h"
+#include "ui/mainform.h"
 #include "windowdriver.h"
 
 namespace {

@@ -8,19 +8,19 @@
 #include <QToolButton>
 #include <memory>
 
-#include "cp1252.h"
-#include "decoys.h"
-#include "desktop.h"
+#include "base/cp1252.h"
 #include "filetestutil.h"
-#include "mainform.h"
+#include "grid/stringgrid.h"
 #include "memorytable.h"
-#include "messagebox.h"
-#include "stringgrid.h"
+#include "shell/desktop.h"
+#include "shell/messagebox.h"
+#include "shell/titlebar.h"
+#include "shell/windowframe.h"
 #include "tempdir.h"
-#include "titlebar.h"
-#include "urllabel.h"
+#include "ui/mainform.h"
+#include "ui/urllabel.h"
+#include "vault/decoys.h"
 #include "windowdriver.h"
-#include "windowframe.h"
 
 namespace {
 

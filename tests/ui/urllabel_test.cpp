@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <QTest>
 
-#include "desktop.h"
-#include "urllabel.h"
+#include "shell/desktop.h"
+#include "ui/urllabel.h"
 
 namespace {
 

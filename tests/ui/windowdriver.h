@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "stringgrid.h"
+#include "grid/stringgrid.h"
 
 // Drives the grid the way a person does: keys go to whatever has the
 // keyboard focus (the grid, or its open cell editor), clicks land on cells

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "encryptdecrypt.h"
-#include "kaldrinoerror.h"
+#include "base/kaldrinoerror.h"
+#include "vault/encryptdecrypt.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "decoys.h"
-#include "encryptdecrypt.h"
-#include "fileio.h"
+#include "base/fileio.h"
+#include "base/textconv.h"
 #include "filetestutil.h"
-#include "inifile.h"
-#include "profilefile.h"
 #include "tempdir.h"
-#include "textconv.h"
-#include "vaultlayout.h"
+#include "vault/decoys.h"
+#include "vault/encryptdecrypt.h"
+#include "vault/inifile.h"
+#include "vault/profilefile.h"
+#include "vault/vaultlayout.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ protected:
     void TearDown() override
     {
         setDecoyClockForTesting({});
-        vault::setWriteFailureForTesting({});
+        base::setWriteFailureForTesting({});
     }
     TestFolder dir;
     QString path = dir.file("kaldrino.ini");
@@ -114,8 +114,8 @@ TEST_F(DecoyTest, SameMillisecondSameDecoys)
     WriteDecoys(path);
     const std::string first = readBytes(path);
     int renames = 0;
-    vault::setWriteFailureForTesting([&renames](vault::WriteStep step) {
-        renames += step == vault::WriteStep::Rename;
+    base::setWriteFailureForTesting([&renames](base::WriteStep step) {
+        renames += step == base::WriteStep::Rename;
         return false;
     });
     WriteDecoys(path);

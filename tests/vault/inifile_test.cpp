@@ -3,26 +3,26 @@
 #include <functional>
 #include <sys/stat.h>
 
-#include "fileio.h"
+#include "base/fileio.h"
+#include "base/kaldrinoerror.h"
 #include "filetestutil.h"
-#include "inifile.h"
-#include "kaldrinoerror.h"
-#include "profilefile.h"
 #include "tempdir.h"
+#include "vault/inifile.h"
+#include "vault/profilefile.h"
 
 namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    void TearDown() override { vault::setWriteFailureForTesting({}); }
+    void TearDown() override { base::setWriteFailureForTesting({}); }
 
     // Counts the replacements that reach the rename step.
     void countRenames()
     {
         auto count = std::make_shared<int>(0);
         m_renames = count;
-        vault::setWriteFailureForTesting([count](vault::WriteStep step) {
-            if (step == vault::WriteStep::Rename)
+        base::setWriteFailureForTesting([count](base::WriteStep step) {
+            if (step == base::WriteStep::Rename)
                 ++*count;
             return false;
         });
@@ -203,10 +203,10 @@ protected:
 
 TEST_F(IniFileWriteFailure, AtEveryStep)
 {
-    for (auto failing : { vault::WriteStep::CreateTemp, vault::WriteStep::Write, vault::WriteStep::Sync,
-             vault::WriteStep::Rename }) {
+    for (auto failing : { base::WriteStep::CreateTemp, base::WriteStep::Write, base::WriteStep::Sync,
+             base::WriteStep::Rename }) {
         writeBytes(path, original);
-        vault::setWriteFailureForTesting([failing](vault::WriteStep step) { return step == failing; });
+        base::setWriteFailureForTesting([failing](base::WriteStep step) { return step == failing; });
         expectWriteFails(path, original);
         EXPECT_EQ(folderEntries(dir.path()), QStringList { "kaldrino.ini" }) << "step " << int(failing);
     }
@@ -294,7 +294,7 @@ TEST_F(IniFileWriteFailure, ContentTheReaderWouldRefuseIsNeverWritten)
     writeBytes(path, original);
     TIniFile ini(path);
     const std::string value(1 << 20, 'v');
-    for (int i = 0; i <= vault::kMaxVaultBytes / qint64(value.size()); ++i)
+    for (int i = 0; i <= base::kMaxVaultBytes / qint64(value.size()); ++i)
         ini.WriteEntry("s", "k" + std::to_string(i), value);
     EXPECT_THROW(ini.UpdateFile(), VaultWriteError);
     EXPECT_EQ(readBytes(path), original);
@@ -306,9 +306,9 @@ TEST_F(IniFileWriteFailure, FailedHandlerCanRetry)
     writeBytes(path, original);
     TIniFile ini(path);
     ini.WriteEntry("s", "k", "new");
-    vault::setWriteFailureForTesting([](vault::WriteStep step) { return step == vault::WriteStep::Rename; });
+    base::setWriteFailureForTesting([](base::WriteStep step) { return step == base::WriteStep::Rename; });
     EXPECT_THROW(ini.UpdateFile(), VaultWriteError);
-    vault::setWriteFailureForTesting({});
+    base::setWriteFailureForTesting({});
     ini.UpdateFile();
     EXPECT_EQ(readBytes(path), "[s]\r\nk=new\r\n");
 }

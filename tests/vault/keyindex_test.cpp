@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "keyindex.h"
+#include "vault/keyindex.h"
 
 namespace {
 

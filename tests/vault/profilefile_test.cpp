@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-#include "profilefile.h"
+#include "vault/profilefile.h"
 
 namespace {
 

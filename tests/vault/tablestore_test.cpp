@@ -3,16 +3,16 @@
 #include <QFile>
 #include <optional>
 
-#include "decoys.h"
-#include "encryptdecrypt.h"
-#include "fileio.h"
+#include "base/fileio.h"
+#include "base/kaldrinoerror.h"
 #include "filetestutil.h"
-#include "inifile.h"
-#include "kaldrinoerror.h"
 #include "memorytable.h"
-#include "profilefile.h"
 #include "tempdir.h"
-#include "vaultlayout.h"
+#include "vault/decoys.h"
+#include "vault/encryptdecrypt.h"
+#include "vault/inifile.h"
+#include "vault/profilefile.h"
+#include "vault/vaultlayout.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ protected:
     void TearDown() override
     {
         setDecoyClockForTesting({});
-        vault::setWriteFailureForTesting({});
+        base::setWriteFailureForTesting({});
     }
 
     // Writes plain entries into the secret section, as a damaged or older
@@ -246,7 +246,7 @@ TEST_F(TableStoreTest, FailedSaveChangesNothing)
 {
     SaveTable(path, MemoryTable { { "Description", "Mot de passe" }, { "a", "1" } });
     const std::string before = readBytes(path);
-    vault::setWriteFailureForTesting([](vault::WriteStep step) { return step == vault::WriteStep::Sync; });
+    base::setWriteFailureForTesting([](base::WriteStep step) { return step == base::WriteStep::Sync; });
     try {
         SaveTable(path, MemoryTable { { "Description", "Mot de passe" }, { "b", "2" }, { "c", "3" } });
         FAIL() << "no error";

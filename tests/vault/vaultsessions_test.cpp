@@ -5,7 +5,7 @@
 
 #include "filetestutil.h"
 #include "tempdir.h"
-#include "vaultsessions.h"
+#include "vault/vaultsessions.h"
 
 namespace {
 
