@@ -35,9 +35,8 @@ void setDecoyClockForTesting(std::function<std::uint32_t()> clock)
     clockOverride() = std::move(clock);
 }
 
-void WriteDecoys(const QString& iniPath)
+void WriteDecoys(TIniFile& ini)
 {
-    TIniFile ini(iniPath);
     const auto& clock = clockOverride();
     DecoyRandom random(clock ? clock() : DecoySeedFromClock());
 
@@ -51,5 +50,11 @@ void WriteDecoys(const QString& iniPath)
         const std::uint32_t number = 1 + random.below(1000);
         ini.WriteEntry(vault::SecretSection(), EncryptText(IntToText(number)), value);
     }
+}
+
+void WriteDecoys(const QString& iniPath)
+{
+    TIniFile ini(iniPath);
+    WriteDecoys(ini);
     ini.UpdateFile();
 }

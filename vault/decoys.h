@@ -23,9 +23,15 @@ private:
 // UTC time of day.
 std::uint32_t DecoySeedFromClock();
 
-// Adds 1 to 10 random decoy entries to the secret section of the vault file
-// at iniPath, reseeded from the clock at every call. Joins the TIniFile that
-// is open on that path, if any; otherwise writes the file itself.
+class TIniFile;
+
+// Adds 1 to 10 random decoy entries to the secret section of the open vault
+// file, reseeded from the clock at every call; they land with the caller's
+// UpdateFile, in the same write as what it saves.
+void WriteDecoys(TIniFile& ini);
+
+// The same as a save of its own: opens the vault file at iniPath, adds the
+// decoys and writes it.
 void WriteDecoys(const QString& iniPath);
 
 // Test seam: replaces the clock that seeds WriteDecoys (empty = real clock).

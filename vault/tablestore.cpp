@@ -123,7 +123,7 @@ void SaveTable(const QString& iniPath, const TableAccess& table)
     const int rows = table.rowCount();
     const int columns = table.columnCount();
     ini.WriteEntry(section, EncryptText("lignes"), EncryptText(IntToText(rows)));
-    WriteDecoys(iniPath);
+    WriteDecoys(ini);
     CellKeys& keys = cellKeys();
     EncodedText value;
     std::string text;
@@ -133,7 +133,7 @@ void SaveTable(const QString& iniPath, const TableAccess& table)
             ini.WriteEntry(section, keys.key(c, r), encryptInto(value, text, text.empty() ? TickCount() : 0));
         }
     }
-    WriteDecoys(iniPath);
+    WriteDecoys(ini);
     ini.UpdateFile();
 }
 

@@ -36,10 +36,8 @@ struct VaultSession {
 // The open sessions, by file. A session is listed from the moment the
 // outermost TIniFile on a file opens it until that object is destroyed;
 // every TIniFile opened on the same file meanwhile joins it, so that its
-// writes land in the outermost object's one atomic save. WriteDecoys relies
-// on this: it opens its own TIniFile, and joins its caller's when the click
-// recording of the secret picture screen (secret/sshowgraph.cpp) or SaveTable
-// (vault/tablestore.cpp) has one open on the vault.
+// writes land in the outermost object's one atomic save (a handler that
+// opens the vault while its caller holds it open writes nothing of its own).
 //
 // The kept content: the content of the last outermost TIniFile to close, when
 // it still stands for the file (nothing unsaved, read or written whole, reads
