@@ -115,7 +115,7 @@ bool askForTheSecret(MainFormFields& fields, TGraphPass& graphPass, TShowGraph& 
     case GateBranch::Verify:
         showGraph.ImagePath = picturePath;
         MessageDlg(VerifyInvitation(), MsgKind::Information, MsgButtons::Ok);
-        showGraph.Mode = QStringLiteral("verif");
+        showGraph.Mode = ShowGraphMode::Verify;
         ExecModal(showGraph);
         fields.AccessGranted = showGraph.Recognized;
         break;

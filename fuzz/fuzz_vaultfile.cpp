@@ -1,5 +1,5 @@
 // An arbitrary file in place of the vault: the access gate's reads, the
-// click-secret screen's reads and LoadTable must neither crash nor run
+// stored click secret's reads and LoadTable must neither crash nor run
 // away, whatever the file holds.
 #include <cstdlib>
 #include <string>
@@ -8,9 +8,8 @@
 #include "base/filesystem.h"
 #include "base/kaldrinoerror.h"
 #include "fuzztempfile.h"
-#include "secret/clicksecret.h"
-#include "vault/encryptdecrypt.h"
 #include "vault/inifile.h"
+#include "vault/secretstore.h"
 #include "vault/tablestore.h"
 #include "vault/vaultlayout.h"
 
@@ -52,13 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(picture.size() <= 2047);
         (void)ini.SectionHasKeys(vault::SecretSection());
 
-        // The click-secret screen in "verif" mode, for a few ranks.
-        const std::string& secret = vault::SecretSection();
-        const std::int32_t expected = StoredNumber(ini.ReadEntry(secret, EncryptText("nb")), 0);
-        for (std::int32_t n = 1; n <= 3 && n <= expected; ++n) {
-            (void)StoredNumber(ini.ReadEntry(secret, EncryptText("x" + std::to_string(n))), -1);
-            (void)StoredNumber(ini.ReadEntry(secret, EncryptText("y" + std::to_string(n))), -1);
-        }
+        // A verification of three clicks reads the stored secret so far.
+        const StoredClicks stored = ReadClickSecret(ini, 3);
+        check(stored.points.size() <= 3);
+        check(!stored.shownSize || (stored.shownSize->width() > 0 && stored.shownSize->height() > 0));
     }
 
     // The table: loaded whole, or as far as it decodes; never more rows

@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
-#include <string>
-
-#include "base/kaldrinoerror.h"
-#include "base/textconv.h"
-#include "vault/encryptdecrypt.h"
 
 namespace {
 
@@ -35,32 +30,9 @@ std::int32_t scaledAxis(std::int64_t value, std::int64_t from, std::int64_t to)
 
 } // namespace
 
-std::int32_t StoredNumber(std::string_view stored, std::int32_t fallback)
-{
-    std::string decoded;
-    try {
-        decoded = DecryptText(stored);
-    } catch (const ConversionError&) {
-        return fallback;
-    }
-    std::int32_t value = 0;
-    if (decoded.empty() || !TryTextToInt(decoded, value))
-        return fallback;
-    return value;
-}
-
 bool ClickMatches(std::int32_t storedX, std::int32_t storedY, std::int32_t x, std::int32_t y)
 {
     return within(storedX, x) && within(storedY, y);
-}
-
-std::optional<QSize> StoredPictureSize(std::string_view storedWidth, std::string_view storedHeight)
-{
-    const std::int32_t width = StoredNumber(storedWidth, 0);
-    const std::int32_t height = StoredNumber(storedHeight, 0);
-    if (width <= 0 || height <= 0)
-        return std::nullopt;
-    return QSize(width, height);
 }
 
 QPoint ClickInRecordedPicture(QPoint click, QSize shown, std::optional<QSize> recorded)
@@ -69,4 +41,17 @@ QPoint ClickInRecordedPicture(QPoint click, QSize shown, std::optional<QSize> re
         return click;
     return QPoint(scaledAxis(click.x(), shown.width(), recorded->width()),
         scaledAxis(click.y(), shown.height(), recorded->height()));
+}
+
+bool ClicksMatch(const std::vector<QPoint>& clicks, QSize shown, const std::vector<QPoint>& recorded,
+    std::optional<QSize> recordedSize)
+{
+    if (clicks.empty() || clicks.size() != recorded.size())
+        return false;
+    bool all = true;
+    for (std::size_t i = 0; i < clicks.size(); ++i) {
+        const QPoint click = ClickInRecordedPicture(clicks[i], shown, recordedSize);
+        all = ClickMatches(recorded[i].x(), recorded[i].y(), click.x(), click.y()) && all;
+    }
+    return all;
 }

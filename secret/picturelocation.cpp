@@ -28,3 +28,8 @@ QString LocatePicture(const QString& appDir, const QString& storedName)
     const QString found = FindPictureFile(storedName, folderEntries(appDir));
     return found.isEmpty() ? QString() : appDir + found;
 }
+
+QString FreePictureNameIn(const QString& appDir, const QString& name)
+{
+    return FreePictureName(name, folderEntries(appDir));
+}

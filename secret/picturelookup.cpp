@@ -1,5 +1,7 @@
 #include "secret/picturelookup.h"
 
+#include <algorithm>
+
 namespace {
 
 // The lower-case form of a Windows-1252 letter; anything else unchanged.
@@ -21,7 +23,9 @@ char16_t foldCase(char16_t c)
     }
 }
 
-bool sameNameIgnoringCase(const QString& a, const QString& b)
+} // namespace
+
+bool SameNameIgnoringCase(const QString& a, const QString& b)
 {
     if (a.size() != b.size())
         return false;
@@ -31,8 +35,6 @@ bool sameNameIgnoringCase(const QString& a, const QString& b)
     }
     return true;
 }
-
-} // namespace
 
 QString FindPictureFile(const QString& storedName, const std::vector<FolderEntry>& entries)
 {
@@ -45,10 +47,28 @@ QString FindPictureFile(const QString& storedName, const std::vector<FolderEntry
             continue;
         if (entry.name == storedName)
             return entry.name;
-        if (sameNameIgnoringCase(entry.name, storedName)) {
+        if (SameNameIgnoringCase(entry.name, storedName)) {
             variant = &entry;
             ++variants;
         }
     }
     return variants == 1 ? variant->name : QString();
+}
+
+QString FreePictureName(const QString& name, const std::vector<FolderEntry>& entries)
+{
+    const auto taken = [&entries](const QString& candidate) {
+        return std::any_of(entries.begin(), entries.end(),
+            [&candidate](const FolderEntry& entry) { return SameNameIgnoringCase(entry.name, candidate); });
+    };
+    if (!taken(name))
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 2;; ++n) {
+        const QString candidate = stem + QStringLiteral(" (%1)").arg(n) + extension;
+        if (!taken(candidate))
+            return candidate;
+    }
 }

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
@@ -13,16 +14,19 @@
 #include <QScreen>
 #include <QSvgRenderer>
 #include <algorithm>
+#include <utility>
 
 #include "base/cp1252.h"
 #include "base/filecopy.h"
 #include "base/filesystem.h"
 #include "secret/chooser/picturechooser.h"
+#include "secret/clickverifier.h"
 #include "secret/mypicturesfolder.h"
 #include "secret/picturefile.h"
 #include "secret/picturelocation.h"
 #include "secret/picturename.h"
 #include "secret/setupresources.h"
+#include "secret/setupsteps.h"
 #include "secret/sshowgraph.h"
 #include "shell/errordisplay.h"
 #include "shell/fonts.h"
@@ -190,36 +194,48 @@ void TGraphPass::buildControls()
 
 QString TGraphPass::picturePath() const
 {
+    if (!m_chosenName.isEmpty())
+        return m_mainForm.AppDir + m_chosenName;
     // A copy whose name differs from the stored one only in case is the
     // same picture, as it is to the gate.
-    const QString found = LocatePicture(m_mainForm.AppDir, ImageName);
-    return found.isEmpty() ? m_mainForm.AppDir + ImageName : found;
+    const QString found = LocatePicture(m_mainForm.AppDir, m_storedName);
+    return found.isEmpty() ? m_mainForm.AppDir + m_storedName : found;
 }
 
 void TGraphPass::RefreshButtons()
 {
-    bool secretPresent = false;
     {
         TIniFile ini(vault::vaultPath(m_mainForm.AppDir));
-        ImageName = fromCp1252(ini.ReadEntry(vault::kConfigSection, vault::kImageKey));
-        secretPresent = ini.SectionHasKeys(vault::SecretSection());
+        m_storedName = fromCp1252(ini.ReadEntry(vault::kConfigSection, vault::kImageKey));
+        m_secretStored = ini.SectionHasKeys(vault::SecretSection());
     }
-    const bool picturePresent = FileExists(picturePath());
-    Button2->setEnabled(picturePresent);
-    Button3->setEnabled(picturePresent && secretPresent);
-    Button4->setEnabled(picturePresent && secretPresent);
+    ImageName = m_chosenName.isEmpty() ? m_storedName : m_chosenName;
+    SetupState state;
+    state.picturePresent = FileExists(picturePath());
+    state.pictureChosen = !m_chosenName.isEmpty();
+    state.clicksRecorded = m_recorded.has_value();
+    state.secretStored = m_secretStored;
+    const SetupButtons buttons = DecideSetupButtons(state);
+    Button2->setEnabled(buttons.record);
+    Button3->setEnabled(buttons.test);
+    Button4->setEnabled(buttons.accept);
 }
 
 void TGraphPass::FormShow()
 {
+    m_chosenName.clear();
+    m_chosenFolder.clear();
+    m_recorded.reset();
     RefreshButtons();
 }
 
 void TGraphPass::Button1Click()
 {
-    {
+    if (m_chosenFolder.isEmpty()) {
         TIniFile ini(vault::vaultPath(m_mainForm.AppDir));
         PictureFolder = fromCp1252(ini.ReadEntry(vault::kConfigSection, vault::kPictureFolderKey));
+    } else {
+        PictureFolder = m_chosenFolder;
     }
     OpenPictureDialog1->InitialDir = FolderExists(PictureFolder) ? PictureFolder : MyPicturesFolder();
 
@@ -253,24 +269,51 @@ void TGraphPass::takePicture(const QString& chosen)
             return;
         }
     }
-    // The copy lands before the vault names it: a name without its picture
-    // would make the next start take the secret for lost.
-    try {
-        base::copyFileOver(chosen, m_mainForm.AppDir + name);
-    } catch (const base::FileCopyError& error) {
-        MessageDlg(QStringLiteral("Impossible de copier l'image ") + QDir::toNativeSeparators(chosen)
-                + QChar(13) + QString::fromStdString(error.message()),
-            MsgKind::Warning, MsgButtons::Ok);
+    // The picture the vault names already: nothing to copy, and its
+    // stored clicks fit it again.
+    const QString storedPath = LocatePicture(m_mainForm.AppDir, m_storedName);
+    if (!storedPath.isEmpty()
+        && QFileInfo(chosen).canonicalFilePath() == QFileInfo(storedPath).canonicalFilePath()) {
+        if (!m_chosenName.isEmpty())
+            m_recorded.reset();
+        m_chosenName.clear();
+        m_chosenFolder = StorablePictureFolder(chosen.left(cut + 1));
         return;
     }
-    {
-        TIniFile ini(vault::vaultPath(m_mainForm.AppDir));
-        ini.WriteEntry(vault::kConfigSection, vault::kPictureFolderKey,
-            toCp1252(StorablePictureFolder(chosen.left(cut + 1))));
-        ini.WriteEntry(vault::kConfigSection, vault::kImageKey, toCp1252(name));
-        ini.UpdateFile();
+    QString pictureName = name;
+    const bool inPlace = name == chosen.mid(cut + 1)
+        && QFileInfo(chosen).canonicalPath() == QFileInfo(m_mainForm.AppDir).canonicalFilePath();
+    if (!inPlace) {
+        // Under a name no file of the folder has, whatever its case: the
+        // copy never replaces the picture the stored secret uses.
+        pictureName = FreePictureNameIn(m_mainForm.AppDir, name);
+        try {
+            base::copyFileOver(chosen, m_mainForm.AppDir + pictureName);
+        } catch (const base::FileCopyError& error) {
+            MessageDlg(QStringLiteral("Impossible de copier l'image ") + QDir::toNativeSeparators(chosen)
+                    + QChar(13) + QString::fromStdString(error.message()),
+                MsgKind::Warning, MsgButtons::Ok);
+            return;
+        }
+        m_copies.append(pictureName);
     }
-    ImageName = name;
+    m_chosenName = pictureName;
+    m_chosenFolder = StorablePictureFolder(chosen.left(cut + 1));
+    m_recorded.reset();
+}
+
+void TGraphPass::storeSecret()
+{
+    if (m_chosenName.isEmpty() && !m_recorded)
+        return;
+    TIniFile ini(vault::vaultPath(m_mainForm.AppDir));
+    if (!m_chosenName.isEmpty()) {
+        ini.WriteEntry(vault::kConfigSection, vault::kPictureFolderKey, toCp1252(m_chosenFolder));
+        ini.WriteEntry(vault::kConfigSection, vault::kImageKey, toCp1252(m_chosenName));
+    }
+    if (m_recorded)
+        WriteClickSecret(ini, *m_recorded);
+    ini.UpdateFile();
 }
 
 void TGraphPass::Button2Click()
@@ -283,9 +326,12 @@ void TGraphPass::Button2Click()
             "dans quel ordre !",
             "Quand vous aurez fini vos clics secrets, appuyez sur la touche ECHAP de votre clavier." }),
         MsgKind::Information, MsgButtons::Ok);
-    m_showGraph.Mode = QStringLiteral("creer");
+    m_showGraph.Mode = ShowGraphMode::Record;
     m_showGraph.ImagePath = picturePath();
     ExecModal(m_showGraph);
+    // A recording without a click keeps what there was.
+    if (!m_showGraph.Recorded.points.empty())
+        m_recorded = std::exchange(m_showGraph.Recorded, RecordedClicks());
     RefreshButtons();
 }
 
@@ -296,9 +342,12 @@ void TGraphPass::Button3Click()
             "pour vérifier que vous savez saisir votre code secret.",
             "Quand vous aurez fini vos clics secrets, appuyez sur la touche ECHAP de votre clavier." }),
         MsgKind::Information, MsgButtons::Ok);
-    m_showGraph.Mode = QStringLiteral("verif");
+    m_showGraph.Mode = ShowGraphMode::Verify;
     m_showGraph.ImagePath = picturePath();
+    m_showGraph.Verifier = m_recorded ? RecordedSecretVerifier(*m_recorded)
+                                      : StoredSecretVerifier(vault::vaultPath(m_mainForm.AppDir));
     ExecModal(m_showGraph);
+    m_showGraph.Verifier = nullptr;
     if (m_showGraph.Recognized)
         MessageDlg(QStringLiteral("Bravo, le code secret a bien été reconnu !"), MsgKind::Information,
             MsgButtons::Ok);
@@ -312,6 +361,9 @@ void TGraphPass::Button3Click()
 
 void TGraphPass::Button4Click()
 {
+    // A write that fails leaves the previous secret in the vault and this
+    // one in the dialog, to try again.
+    storeSecret();
     m_mainForm.AccessGranted = true;
     accept();
 }
@@ -329,6 +381,24 @@ void TGraphPass::reject()
 {
     if (TerminationRequested())
         QDialog::reject();
+}
+
+void TGraphPass::done(int result)
+{
+    QString stored;
+    {
+        TIniFile ini(vault::vaultPath(m_mainForm.AppDir));
+        stored = fromCp1252(ini.ReadEntry(vault::kConfigSection, vault::kImageKey));
+    }
+    for (const QString& copy : std::as_const(m_copies)) {
+        if (copy != stored)
+            QFile::remove(m_mainForm.AppDir + copy);
+    }
+    m_copies.clear();
+    m_chosenName.clear();
+    m_chosenFolder.clear();
+    m_recorded.reset();
+    QDialog::done(result);
 }
 
 void TGraphPass::showEvent(QShowEvent* event)

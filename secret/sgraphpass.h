@@ -2,6 +2,10 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "vault/secretstore.h"
 
 class QFrame;
 class QLabel;
@@ -11,8 +15,12 @@ class TShowGraph;
 struct MainFormFields;
 
 // The secret setup dialog: choose the picture, record the clicks on it,
-// test them, then OK. Every decision is read again from the vault file and
-// the file system; OK sets AccessGranted.
+// test them, then OK. A picture chosen and clicks recorded in a showing are
+// held by the dialog (the picture as a copy of its own in AppDir) and land
+// in the vault together, in one write, when it is left with OK, and at no
+// other moment: leaving it any other way keeps the previous secret working.
+// Everything else is read again from the vault file and the file system;
+// OK sets AccessGranted.
 class TGraphPass : public QDialog {
     Q_OBJECT
 public:
@@ -26,15 +34,15 @@ public:
     QLabel* Label5;
     QLabel* Label6;
     QFrame* Bevel2;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QPushButton* Button3;
-    QPushButton* Button4;
-    QPushButton* Button6;
+    QPushButton* Button1; // "Parcourir...": choose the picture
+    QPushButton* Button2; // "Procéder à l'enregistrement...": record the clicks
+    QPushButton* Button3; // "Tester...": make the clicks again
+    QPushButton* Button4; // "OK": keep the secret and open the table
+    QPushButton* Button6; // "Quitter": leave the program
     TOpenPictureDialog* OpenPictureDialog1;
 
     QString PictureFolder;
-    QString ImageName;
+    QString ImageName; // the showing's picture: the one chosen in it, else the stored one
 
     void RefreshButtons();
     void FormShow();
@@ -47,6 +55,9 @@ public:
     // Neither Escape nor the dialog's own cancel path closes it; only a
     // pending termination does.
     void reject() override;
+    // Every way out: this showing's copies that the vault does not name are
+    // removed, and what it held is forgotten.
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -56,9 +67,19 @@ protected:
 private:
     void buildControls();
     QString picturePath() const;
-    // Copies the chosen file into AppDir, then names it in the vault.
+    // Copies the chosen file into AppDir under a name that replaces no file,
+    // as the showing's picture.
     void takePicture(const QString& chosen);
+    // Writes the showing's picture and clicks into the vault, in one write.
+    void storeSecret();
 
     MainFormFields& m_mainForm;
     TShowGraph& m_showGraph;
+
+    QString m_storedName; // the picture the vault names
+    bool m_secretStored = false;
+    QString m_chosenName; // the picture chosen in this showing, empty for the stored one
+    QString m_chosenFolder; // the folder it was chosen from
+    std::optional<RecordedClicks> m_recorded; // clicks recorded in this showing, on ImageName
+    QStringList m_copies; // pictures this showing copied into AppDir
 };

@@ -8,33 +8,18 @@
 #include <QShowEvent>
 
 #include "base/filesystem.h"
-#include "base/textconv.h"
 #include "pictures/fitpicture.h"
-#include "secret/clicksecret.h"
 #include "secret/picturebox.h"
 #include "secret/picturefile.h"
 #include "shell/desktop.h"
 #include "shell/errordisplay.h"
 #include "shell/fonts.h"
 #include "shell/mainformfields.h"
-#include "vault/decoys.h"
-#include "vault/encryptdecrypt.h"
-#include "vault/inifile.h"
 #include "vault/vaultlayout.h"
 
 namespace {
 
 const QRect kImage1DesignedBounds(96, 48, 105, 105);
-
-std::string scrambled(std::string_view text)
-{
-    return EncryptText(text);
-}
-
-std::string rankedKey(char axis, std::int32_t rank)
-{
-    return std::string(1, axis) + IntToText(rank);
-}
 
 // The wait cursor for as long as a picture loads, however the load ends.
 class WaitCursor {
@@ -108,12 +93,9 @@ void TShowGraph::FormShow()
     // Nothing of the previous showing may stand when the load fails.
     ClickCount = 0;
     Recognized = false;
+    Recorded = RecordedClicks();
+    m_clicks.clear();
     LoadPicture(ImagePath);
-    if (Mode == QLatin1String("verif")) {
-        const TIniFile ini(vaultFile());
-        ExpectedClicks = StoredNumber(ini.ReadEntry(vault::SecretSection(), scrambled("nb")), 0);
-    }
-    Recognized = true;
 }
 
 void TShowGraph::LoadPicture(const QString& path)
@@ -150,37 +132,13 @@ void TShowGraph::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, 
     if (!pictureShown())
         return;
     ++ClickCount;
-    const std::int32_t n = ClickCount;
-
-    if (Mode == QLatin1String("creer")) {
-        // Decoys, the click's three keys and the size the picture is shown
-        // at land in one write of the file: positions are in the fitted
-        // picture's pixels, and the fitted size follows the display.
-        const QString path = vaultFile();
-        TIniFile ini(path);
-        WriteDecoys(path);
-        const std::string& section = vault::SecretSection();
-        ini.WriteEntry(section, scrambled("nb"), scrambled(IntToText(n)));
-        ini.WriteEntry(section, scrambled(rankedKey('x', n)), scrambled(IntToText(X)));
-        ini.WriteEntry(section, scrambled(rankedKey('y', n)), scrambled(IntToText(Y)));
-        ini.WriteEntry(section, scrambled(kShownWidthKey), scrambled(IntToText(Image1->width())));
-        ini.WriteEntry(section, scrambled(kShownHeightKey), scrambled(IntToText(Image1->height())));
-        ini.UpdateFile();
-    } else if (Mode == QLatin1String("verif")) {
-        if (ClickCount > ExpectedClicks) {
-            Recognized = false;
-            return;
-        }
-        const TIniFile ini(vaultFile());
-        const std::string& section = vault::SecretSection();
-        const std::int32_t rx = StoredNumber(ini.ReadEntry(section, scrambled(rankedKey('x', n))), -1);
-        const std::int32_t ry = StoredNumber(ini.ReadEntry(section, scrambled(rankedKey('y', n))), -1);
-        const std::optional<QSize> recorded
-            = StoredPictureSize(ini.ReadEntry(section, scrambled(kShownWidthKey)),
-                ini.ReadEntry(section, scrambled(kShownHeightKey)));
-        const QPoint click = ClickInRecordedPicture(QPoint(X, Y), Image1->size(), recorded);
-        if (!ClickMatches(rx, ry, click.x(), click.y()))
-            Recognized = false;
+    if (Mode == ShowGraphMode::Record) {
+        // Positions are in the fitted picture's pixels, and the fitted size
+        // follows the display: the recording keeps both.
+        Recorded.points.emplace_back(X, Y);
+        Recorded.shownSize = Image1->size();
+    } else if (Mode == ShowGraphMode::Verify) {
+        m_clicks.emplace_back(X, Y);
     }
 }
 
@@ -192,13 +150,22 @@ void TShowGraph::FormKeyDown(int key, Qt::KeyboardModifiers)
 
 void TShowGraph::FormClose()
 {
+    Recognized = false;
     // Clicks on a picture that was not there recognise nothing.
-    if (!pictureShown())
-        Recognized = false;
-    if (ClickCount == 0)
-        Recognized = false;
-    if (ClickCount != ExpectedClicks)
-        Recognized = false;
+    if (Mode == ShowGraphMode::Verify && pictureShown() && ClickCount > 0)
+        verifyClicks();
+    m_clicks.clear();
+}
+
+void TShowGraph::verifyClicks()
+{
+    const WaitCursor wait;
+    try {
+        const ClickVerifier& verify = Verifier ? Verifier : StoredSecretVerifier(vaultFile());
+        Recognized = verify(m_clicks, Image1->size());
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
 }
 
 void TShowGraph::done(int result)

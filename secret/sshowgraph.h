@@ -3,17 +3,30 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <vector>
+
+#include "secret/clickverifier.h"
+#include "vault/secretstore.h"
+
+// The screen's two modes, as Mode holds them.
+namespace ShowGraphMode {
+inline constexpr QLatin1String Record("creer"); // the clicks are a new secret
+inline constexpr QLatin1String Verify("verif"); // the clicks must open the secret
+} // namespace ShowGraphMode
 
 class PictureBox;
 class QLabel;
 struct MainFormFields;
 
 // The click-secret screen: the picture fitted and centred on a black window
-// covering the primary display. In "creer" mode every click on the picture
-// is recorded into the vault as the next point of the secret; in "verif"
-// mode it is compared with the stored point of the same rank. Escape ends
-// both. Callers set ImagePath and Mode, show it through ExecModal and read
-// Recognized afterwards; it gives no feedback while the user clicks.
+// covering the primary display. Every click on the picture is kept in
+// memory; the screen itself writes nothing. In "creer" mode the clicks are
+// the recording, read from Recorded once the screen has closed; in "verif"
+// mode Verifier (the stored secret of the vault file when empty) decides,
+// when the screen closes, whether they open the secret. Escape ends both.
+// Callers set ImagePath and Mode (and Verifier), show it through ExecModal
+// and read Recognized or Recorded afterwards; it gives no feedback while
+// the user clicks.
 //
 // Positions are in the pixels of the picture as fitted to the display. A
 // recording also keeps that fitted size, and a verification on a display
@@ -28,10 +41,11 @@ public:
     PictureBox* Image1;
     QLabel* Label1;
     std::int32_t ClickCount = 0;
-    std::int32_t ExpectedClicks = 0;
     QString ImagePath;
     QString Mode;
+    ClickVerifier Verifier;
     bool Recognized = false;
+    RecordedClicks Recorded;
 
     void FormCreate();
     void FormShow();
@@ -54,6 +68,9 @@ private:
     bool pictureShown() const;
     // Hides Image1 and forgets its picture.
     void dropPicture();
+    // Settles Recognized from this showing's clicks, then forgets them.
+    void verifyClicks();
 
     const MainFormFields& m_mainForm;
+    std::vector<QPoint> m_clicks;
 };

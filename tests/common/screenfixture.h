@@ -20,6 +20,7 @@
 #include "vault/decoys.h"
 #include "vault/encryptdecrypt.h"
 #include "vault/inifile.h"
+#include "vault/secretstore.h"
 #include "vault/vaultlayout.h"
 
 // A vault folder, a picture, and the click-secret screen shown modally the
@@ -50,6 +51,14 @@ protected:
         const QString path = folder.file(name);
         EXPECT_TRUE(image.save(path, "BMP"));
         return path;
+    }
+
+    // Stores what the screen recorded, as the setup dialog's OK does.
+    void keepRecording(const TShowGraph& screen) const
+    {
+        TIniFile ini(vault::vaultPath(fields.AppDir));
+        WriteClickSecret(ini, screen.Recorded);
+        ini.UpdateFile();
     }
 
     std::string stored(const std::string& key) const

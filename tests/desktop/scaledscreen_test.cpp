@@ -33,6 +33,7 @@ TEST_F(ScaledDisplay, TheScreenFitsAndRecordsInLogicalPixels)
             s.Image1->geometry(), QRect(CentredPosition(fitted, display.width(), display.height()), fitted));
         escape(s);
     });
+    keepRecording(screen);
     EXPECT_EQ(stored("x2"), std::to_string(secret[1].x()));
     EXPECT_EQ(stored("y2"), std::to_string(secret[1].y()));
 

@@ -49,6 +49,7 @@ TEST_F(ClickSecretScreen, AWindowSystemCloseEndsItLikeEscape)
     {
         TShowGraph recorder(fields);
         clickThenEnd(recorder, "creer", picture, secret, [](TShowGraph& s) { s.windowHandle()->close(); });
+        keepRecording(recorder);
     }
     EXPECT_EQ(stored("nb"), "2");
 

@@ -34,6 +34,7 @@
 #include "tempdir.h"
 #include "vault/encryptdecrypt.h"
 #include "vault/inifile.h"
+#include "vault/secretstore.h"
 #include "vault/vaultlayout.h"
 
 namespace {
@@ -91,6 +92,16 @@ protected:
         TIniFile ini(fields.IniPath);
         ini.WriteEntry(vault::SecretSection(), EncryptText("nb"), EncryptText("0"));
         ini.UpdateFile();
+    }
+
+    // Records one click through the real screen, as step 2 does.
+    void recordClick(QPoint at = QPoint(10, 10))
+    {
+        whenShown(&screen, [this, at] {
+            QTest::mouseClick(screen.Image1, Qt::LeftButton, {}, at);
+            QTest::keyClick(&screen, Qt::Key_Escape);
+        });
+        dialog.Button2Click();
     }
 
     // The enabled state of Button1, Button2, Button3, Button4, Button6.
@@ -334,7 +345,9 @@ TEST_F(GraphPassTest, ShowingRefreshesTheButtons)
 
 // --- Parcourir... -----------------------------------------------------------
 
-TEST_F(GraphPassTest, ChoosingAPictureStoresFolderThenNameAndCopiesIt)
+// The picture is copied at once; the vault names it, with its folder, only
+// with the clicks recorded on it, at OK.
+TEST_F(GraphPassTest, ChoosingAPictureCopiesItAndOkStoresFolderThenName)
 {
     const QString source = elsewhere.file("photo.bmp");
     writeBitmap(source);
@@ -345,6 +358,16 @@ TEST_F(GraphPassTest, ChoosingAPictureStoresFolderThenNameAndCopiesIt)
     ASSERT_EQ(initialDirs.size(), 1);
     EXPECT_EQ(initialDirs[0], MyPicturesFolder());
     EXPECT_EQ(dialog.ImageName, QStringLiteral("photo.bmp"));
+    EXPECT_EQ(readBytes(app.file("photo.bmp")), readBytes(source));
+    EXPECT_FALSE(QFile::exists(fields.IniPath)) << "nothing is stored before OK";
+    EXPECT_EQ(enabled(), kPictureNoSecret);
+    EXPECT_TRUE(messages.empty());
+
+    recordClick();
+    EXPECT_EQ(enabled(), kReady);
+    EXPECT_FALSE(QFile::exists(fields.IniPath)) << "nothing is stored before OK";
+    dialog.Button4Click();
+
     EXPECT_EQ(QString::fromStdString(configEntry(vault::kPictureFolderKey)), elsewhere.path());
     EXPECT_EQ(configEntry(vault::kImageKey), "photo.bmp");
     const QString text = iniText();
@@ -353,8 +376,7 @@ TEST_F(GraphPassTest, ChoosingAPictureStoresFolderThenNameAndCopiesIt)
     EXPECT_EQ(readBytes(app.file("photo.bmp")), readBytes(source));
     EXPECT_EQ(fileMode(app.file("photo.bmp")), 0600u);
     EXPECT_EQ(QDir(app.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file left";
-    EXPECT_EQ(enabled(), kPictureNoSecret);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(fields.AccessGranted);
 }
 
 TEST_F(GraphPassTest, ChooserOpensAtTheStoredFolderWhileItExists)
@@ -394,23 +416,37 @@ TEST_F(GraphPassTest, ChoosingThePictureAlreadyInPlaceLeavesItUntouched)
     chosen = inPlace;
 
     dialog.Button1Click();
+    EXPECT_EQ(enabled(), kPictureNoSecret);
+    recordClick();
+    dialog.Button4Click();
 
     EXPECT_EQ(readBytes(inPlace), content);
     EXPECT_EQ(fileInode(inPlace), before) << "the file was replaced";
     EXPECT_EQ(QString::fromStdString(configEntry(vault::kPictureFolderKey)), app.path());
     EXPECT_EQ(configEntry(vault::kImageKey), "photo.bmp");
-    EXPECT_EQ(enabled(), kPictureNoSecret);
+    EXPECT_EQ(QDir(app.path()).entryList(QDir::Files).size(), 2);
 }
 
-TEST_F(GraphPassTest, ChoosingAPictureReplacesAnOlderCopy)
+// A file of the program's folder may be the picture the stored secret
+// uses: a chosen picture of the same name, in any case, is copied beside
+// it, and the copy that OK did not keep goes when the dialog ends.
+TEST_F(GraphPassTest, ChoosingAPictureNeverReplacesAFileOfTheFolder)
 {
-    ASSERT_TRUE(writeBytes(app.file("photo.bmp"), "old picture"));
+    ASSERT_TRUE(writeBytes(app.file("Photo.BMP"), "old picture"));
+    ASSERT_TRUE(writeBytes(app.file("photo (2).bmp"), "another"));
     writeBitmap(elsewhere.file("photo.bmp"));
     chosen = elsewhere.file("photo.bmp");
 
     dialog.Button1Click();
 
-    EXPECT_EQ(readBytes(app.file("photo.bmp")), readBytes(elsewhere.file("photo.bmp")));
+    EXPECT_EQ(dialog.ImageName, QStringLiteral("photo (3).bmp"));
+    EXPECT_EQ(readBytes(app.file("photo (3).bmp")), readBytes(elsewhere.file("photo.bmp")));
+    EXPECT_EQ(readBytes(app.file("Photo.BMP")), "old picture");
+    EXPECT_EQ(readBytes(app.file("photo (2).bmp")), "another");
+
+    dialog.done(QDialog::Rejected);
+    EXPECT_FALSE(QFile::exists(app.file("photo (3).bmp")));
+    EXPECT_EQ(readBytes(app.file("Photo.BMP")), "old picture");
 }
 
 // --- the copy first, never over the program's own files ----------------------
@@ -431,6 +467,8 @@ TEST_F(GraphPassTest, TheCopyLandsBeforeTheVaultNamesIt)
     });
 
     dialog.Button1Click();
+    recordClick();
+    dialog.Button4Click();
     base::setWriteFailureForTesting({});
 
     EXPECT_EQ(seen, (std::vector<std::string> { "no picture, not named", "picture, not named" }));
@@ -577,8 +615,11 @@ TEST_F(GraphPassTest, AButtonShowsItsOwnErrorsAndTheDialogGoesOn)
     bool stillOpen = false;
     whenShown(&dialog, [&] {
         QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        recordClick();
+        messages.clear();
+        QTest::mouseClick(dialog.Button4, Qt::LeftButton);
         stillOpen = dialog.isVisible();
-        EXPECT_NO_THROW(dialog.Button1->click()) << "the error went through the signal";
+        EXPECT_NO_THROW(dialog.Button4->click()) << "the error went through the signal";
         dialog.done(QDialog::Rejected);
     });
 
@@ -618,8 +659,10 @@ TEST_F(GraphPassTest, NamesThatWouldNotReadBackAreStoredAndCopiedWithUnderscores
         chosen = source;
 
         dialog.Button1Click();
-
         EXPECT_EQ(dialog.ImageName, c.storedName) << c.chosenName.toStdString();
+        recordClick();
+        dialog.Button4Click();
+
         EXPECT_EQ(configEntry(vault::kImageKey), toCp1252(c.storedName));
         EXPECT_EQ(readBytes(app.file(c.storedName)), readBytes(source)) << c.storedName.toStdString();
 
@@ -640,10 +683,12 @@ TEST_F(GraphPassTest, ALineBreakInTheFolderNeverReachesTheVault)
     chosen = folder + "/photo.bmp";
 
     dialog.Button1Click();
+    recordClick();
+    dialog.Button4Click();
 
     EXPECT_EQ(QString::fromStdString(configEntry(vault::kPictureFolderKey)), elsewhere.path() + "dos_sier/");
     EXPECT_EQ(configEntry(vault::kImageKey), "photo.bmp");
-    EXPECT_EQ(iniText().count(QLatin1Char('\n')), 3) << "the section's header and its two entries";
+    EXPECT_FALSE(iniText().contains(QStringLiteral("\nsier"))) << iniText().toStdString();
 }
 
 // --- recording and testing ---------------------------------------------------
@@ -818,6 +863,103 @@ TEST_F(GraphPassTest, QuitAnsweredYesTerminates)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(fields.AccessGranted);
     resetTerminationForTesting();
+}
+
+// --- the secret changes at OK, whole, or not at all ----------------------------
+
+class SecretChange : public GraphPassTest {
+protected:
+    // A picture and a one-click secret at 20, 30, as an earlier OK left them.
+    void storeOldSecret()
+    {
+        writeBitmap(app.file("old.bmp"), 64, 48);
+        writeConfig(vault::kImageKey, "old.bmp");
+        TIniFile ini(fields.IniPath);
+        WriteClickSecret(ini, { { { 20, 30 } }, QSize(64, 48) });
+        ini.UpdateFile();
+    }
+
+    void chooseNewPicture()
+    {
+        writeBitmap(elsewhere.file("new.bmp"), 64, 48);
+        chosen = elsewhere.file("new.bmp");
+        dialog.Button1Click();
+    }
+
+    bool testClick(QPoint at)
+    {
+        messages.clear();
+        whenShown(&screen, [this, at] {
+            QTest::mouseClick(screen.Image1, Qt::LeftButton, {}, at);
+            QTest::keyClick(&screen, Qt::Key_Escape);
+        });
+        dialog.Button3Click();
+        return !messages.empty() && messages.back().kind == MsgKind::Information;
+    }
+};
+
+// Leaving without OK, after a new picture and new clicks, keeps the vault
+// byte for byte and removes the copy nothing names.
+TEST_F(SecretChange, LeavingWithoutOkKeepsTheOldSecret)
+{
+    storeOldSecret();
+    dialog.show();
+    const std::string before = readBytes(fields.IniPath);
+
+    chooseNewPicture();
+    EXPECT_EQ(enabled(), kPictureNoSecret) << "the old clicks were not made on the new picture";
+    recordClick(QPoint(50, 40));
+    EXPECT_EQ(enabled(), kReady);
+    dialog.done(QDialog::Rejected);
+
+    EXPECT_EQ(readBytes(fields.IniPath), before);
+    EXPECT_FALSE(QFile::exists(app.file("new.bmp")));
+    EXPECT_TRUE(QFile::exists(app.file("old.bmp")));
+}
+
+// "Tester..." tries the clicks just recorded, not the stored ones; OK then
+// stores them with their picture.
+TEST_F(SecretChange, TestingTriesTheClicksOfThisShowingThenOkStoresThem)
+{
+    storeOldSecret();
+    dialog.show();
+    chooseNewPicture();
+    recordClick(QPoint(50, 40));
+
+    EXPECT_FALSE(testClick(QPoint(20, 30)));
+    EXPECT_TRUE(testClick(QPoint(55, 45)));
+
+    dialog.Button4Click();
+    EXPECT_EQ(configEntry(vault::kImageKey), "new.bmp");
+    const StoredClicks stored = ReadClickSecret(TIniFile(fields.IniPath), 5);
+    EXPECT_EQ(stored.points, (std::vector<QPoint> { { 50, 40 } }));
+    EXPECT_TRUE(QFile::exists(app.file("new.bmp")));
+}
+
+// A write that fails at OK leaves the old secret and keeps the new one in
+// the dialog, to try again.
+TEST_F(SecretChange, AFailedWriteAtOkKeepsTheOldSecret)
+{
+    storeOldSecret();
+    dialog.show();
+    const std::string before = readBytes(fields.IniPath);
+    chooseNewPicture();
+    recordClick(QPoint(50, 40));
+    messages.clear();
+
+    base::setWriteFailureForTesting([](base::WriteStep step) { return step == base::WriteStep::Rename; });
+    dialog.Button4->click();
+    base::setWriteFailureForTesting({});
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Impossible d'écrire dans " + fields.IniPath + ".");
+    EXPECT_EQ(readBytes(fields.IniPath), before);
+    EXPECT_FALSE(fields.AccessGranted);
+    EXPECT_TRUE(dialog.isVisible());
+
+    dialog.Button4->click();
+    EXPECT_TRUE(fields.AccessGranted);
+    EXPECT_EQ(configEntry(vault::kImageKey), "new.bmp");
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "secret/clicksecret.h"
-#include "vault/encryptdecrypt.h"
 
 namespace {
 
@@ -37,24 +36,6 @@ TEST(ClickMatches, AcceptsTheTwentyOneSquareEdgesIncluded)
         EXPECT_EQ(ClickMatches(c.storedX, c.storedY, c.x, c.y), c.matches)
             << "stored " << c.storedX << "," << c.storedY << " clicked " << c.x << "," << c.y;
     }
-}
-
-TEST(StoredNumber, DecodesWholeNumbersAndFallsBackOtherwise)
-{
-    struct Case {
-        std::string stored;
-        int expected;
-    };
-    const Case cases[] = {
-        { EncryptText("3"), 3 }, { EncryptText("-12"), -12 }, { EncryptText("  42"), 42 },
-        { EncryptText("$10"), 16 }, { "", 7 }, // absent key
-        { EncryptText("trois"), 7 }, // decodes, not a number
-        { EncryptText("3 "), 7 }, // trailing text
-        { EncryptText("2147483648"), 7 }, // out of range
-        { "abcde", 7 }, // not the cipher's digit groups
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(StoredNumber(c.stored, 7), c.expected) << "stored '" << c.stored << "'";
 }
 
 TEST(ClickInRecordedPicture, ScalesEachAxisToTheRecordedSize)
@@ -92,29 +73,6 @@ TEST(ClickInRecordedPicture, ScalesEachAxisToTheRecordedSize)
     for (const Case& c : cases) {
         const QPoint mapped = ClickInRecordedPicture(c.click, c.shown, c.recorded);
         EXPECT_EQ(mapped, c.expected) << c.name << ": got " << mapped.x() << "," << mapped.y();
-    }
-}
-
-TEST(StoredPictureSize, NeedsTwoPositiveWholeNumbers)
-{
-    struct Case {
-        std::string width, height;
-        std::optional<QSize> expected;
-    };
-    const Case cases[] = {
-        { EncryptText("1024"), EncryptText("768"), QSize(1024, 768) },
-        { EncryptText("$400"), EncryptText("768"), QSize(1024, 768) },
-        { EncryptText("1"), EncryptText("1"), QSize(1, 1) },
-        { "", "", std::nullopt }, // recorded before the size was kept
-        { EncryptText("1024"), "", std::nullopt }, { "", EncryptText("768"), std::nullopt },
-        { EncryptText("0"), EncryptText("768"), std::nullopt },
-        { EncryptText("1024"), EncryptText("-768"), std::nullopt },
-        { EncryptText("mille"), EncryptText("768"), std::nullopt },
-        { "abcde", EncryptText("768"), std::nullopt }, // not the cipher's digit groups
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(StoredPictureSize(c.width, c.height), c.expected)
-            << "stored '" << c.width << "' x '" << c.height << "'";
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include "vault/decoys.h"
 #include "vault/encryptdecrypt.h"
 #include "vault/inifile.h"
+#include "vault/secretstore.h"
 #include "vault/vaultlayout.h"
 
 // Readable failures for texts.
@@ -80,6 +82,8 @@ protected:
         return screen.Recognized;
     }
 
+    // Records the points, then stores the recording as the setup dialog's
+    // OK does.
     void record(TShowGraph& screen, const QString& picture, const std::vector<QPoint>& points)
     {
         showModally(screen, "creer", picture, [&] {
@@ -87,6 +91,9 @@ protected:
                 press(screen, { p });
             QTest::keyClick(screen.windowHandle(), Qt::Key_Escape);
         });
+        TIniFile ini(vaultFile());
+        WriteClickSecret(ini, screen.Recorded);
+        ini.UpdateFile();
     }
 
     // The secret section's keys, decoded, in the order of the file.
@@ -177,7 +184,6 @@ TEST_F(ShowGraph, VerifiesClicksAgainstTheStoredSecret)
         TShowGraph screen(fields);
         EXPECT_EQ(verify(screen, picture, c.presses), c.recognized);
         EXPECT_EQ(screen.ClickCount, int(c.presses.size()));
-        EXPECT_EQ(screen.ExpectedClicks, 3);
     }
     EXPECT_TRUE(messages.empty());
 }
@@ -444,7 +450,7 @@ TEST_F(ShowGraph, ALoadErrorLeavesNothingOfThePreviousShowing)
             SCOPED_TRACE(std::string(mode) + " " + c.file.toStdString());
             ASSERT_TRUE(verify(screen, picture, secret));
             messages.clear();
-            storeSecret({ { 1, 1 } }); // would change ExpectedClicks if it were read
+            storeSecret({ { 1, 1 } }); // a single click at 1, 1 would pass if it were read
             const std::string vaultBefore = readBytes(vaultFile());
             bool shown = false;
             bool imageShown = true;
@@ -469,7 +475,7 @@ TEST_F(ShowGraph, ALoadErrorLeavesNothingOfThePreviousShowing)
             EXPECT_EQ(countWhileShown, 0);
             EXPECT_EQ(screen.ClickCount, 0);
             EXPECT_FALSE(screen.Recognized);
-            EXPECT_EQ(screen.ExpectedClicks, 3);
+            EXPECT_TRUE(screen.Recorded.points.empty());
             EXPECT_EQ(QApplication::overrideCursor(), nullptr);
             EXPECT_TRUE(readBytes(vaultFile()) == vaultBefore) << "a press was recorded";
             storeSecret(kSecret);
@@ -477,18 +483,24 @@ TEST_F(ShowGraph, ALoadErrorLeavesNothingOfThePreviousShowing)
     }
 }
 
-TEST_F(ShowGraph, AVaultThatCannotBeWrittenReachesTheErrorBox)
+// The recording is the setup dialog's to store: the screen writes nothing,
+// so a vault it could not write costs no click.
+TEST_F(ShowGraph, ARecordingWritesNothing)
 {
     const QString picture = makePicture("photo.bmp", QSize(640, 480));
     ASSERT_TRUE(QDir(folder.path()).mkdir("kaldrino.ini"));
     TShowGraph screen(fields);
 
-    record(screen, picture, { { 10, 10 } });
+    showModally(screen, "creer", picture, [&] {
+        press(screen, { { 10, 10 } });
+        press(screen, { { 20, 30 } });
+        QTest::keyClick(screen.windowHandle(), Qt::Key_Escape);
+    });
 
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text,
-        QStringLiteral("Impossible d'écrire dans %1.").arg(QDir::toNativeSeparators(vaultFile())));
-    EXPECT_EQ(screen.ClickCount, 1);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(screen.Recorded.points, (std::vector<QPoint> { { 10, 10 }, { 20, 30 } }));
+    EXPECT_EQ(screen.Recorded.shownSize, QSize(640, 480));
+    EXPECT_TRUE(QFileInfo(vaultFile()).isDir());
 }
 
 TEST_F(ShowGraph, APictureThatFailsToDrawIsReportedOnce)
