@@ -1,6 +1,8 @@
 #include "secret/picturename.h"
 
 #include "base/cp1252.h"
+#include "base/programfiles.h"
+#include "vault/vaultlayout.h"
 
 namespace {
 
@@ -49,9 +51,10 @@ bool IsReservedPictureName(const QString& storedName, const QString& executableN
 {
     const QString name = storedName.toCaseFolded();
     // The vault's lock and temporary files all start with its name and a dot.
-    if (name == QLatin1String("kaldrino.ini") || name.startsWith(QLatin1String("kaldrino.ini.")))
+    const QString vaultName = QString::fromLatin1(vault::kFileName);
+    if (name == vaultName || name.startsWith(vaultName + QLatin1Char('.')))
         return true;
-    for (const char* own : { "kaldrino-guide.html", "kaldrino.svg", "kaldrino.desktop" }) {
+    for (const char* own : programfiles::kAll) {
         if (name == QLatin1String(own))
             return true;
     }

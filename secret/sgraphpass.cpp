@@ -28,6 +28,7 @@
 #include "secret/setupresources.h"
 #include "secret/setupsteps.h"
 #include "secret/sshowgraph.h"
+#include "shell/clickhandler.h"
 #include "shell/errordisplay.h"
 #include "shell/fonts.h"
 #include "shell/mainformfields.h"
@@ -171,22 +172,11 @@ void TGraphPass::buildControls()
     setTabOrder(Button3, Button4);
     setTabOrder(Button4, Button6);
 
-    // An exception must not travel back through Qt's signal machinery: each
-    // button shows its own errors, and the dialog goes on.
-    const auto bind = [this](QPushButton* button, void (TGraphPass::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] {
-            try {
-                (this->*handler)();
-            } catch (const std::exception& error) {
-                ShowException(error);
-            }
-        });
-    };
-    bind(Button1, &TGraphPass::Button1Click);
-    bind(Button2, &TGraphPass::Button2Click);
-    bind(Button3, &TGraphPass::Button3Click);
-    bind(Button4, &TGraphPass::Button4Click);
-    bind(Button6, &TGraphPass::Button6Click);
+    ConnectClick(Button1, this, &TGraphPass::Button1Click);
+    ConnectClick(Button2, this, &TGraphPass::Button2Click);
+    ConnectClick(Button3, this, &TGraphPass::Button3Click);
+    ConnectClick(Button4, this, &TGraphPass::Button4Click);
+    ConnectClick(Button6, this, &TGraphPass::Button6Click);
 
     OpenPictureDialog1 = new TOpenPictureDialog(this);
     OpenPictureDialog1->setObjectName(QStringLiteral("OpenPictureDialog1"));

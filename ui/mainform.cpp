@@ -15,7 +15,9 @@
 #include <algorithm>
 
 #include "base/cp1252.h"
+#include "base/programfiles.h"
 #include "grid/stringgrid.h"
+#include "shell/clickhandler.h"
 #include "shell/desktop.h"
 #include "shell/errordisplay.h"
 #include "shell/fonts.h"
@@ -93,9 +95,9 @@ void TMainForm::FormCreate(const QString& appDir)
     Fields.AppDir = appDir;
     Fields.AccessGranted = false;
 
-    const QString guide = appDir + QLatin1String(kGuideFileName);
+    const QString guide = appDir + QLatin1String(programfiles::kGuide);
     Image1->setToolTip(guide);
-    UrlLabel1->setText(QLatin1String(kGuideFileName));
+    UrlLabel1->setText(QLatin1String(programfiles::kGuide));
     UrlLabel1->URL = QUrl::fromLocalFile(guide).toString();
     // The file name is wider than the address slot: the link keeps its
     // right edge under the grid's and grows to the left.
@@ -144,10 +146,10 @@ void TMainForm::createControls()
     UrlLabel1 = new TUrlLabel(this);
     UrlLabel1->setGeometry(350, 424, 91, 13);
 
-    connect(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TMainForm::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TMainForm::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TMainForm::Button4Click);
+    ConnectClick(Button1, this, &TMainForm::Button1Click);
+    ConnectClick(Button2, this, &TMainForm::Button2Click);
+    ConnectClick(Button3, this, &TMainForm::Button3Click);
+    ConnectClick(Button4, this, &TMainForm::Button4Click);
 
     for (QWidget* control :
         { static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label3),
@@ -264,8 +266,8 @@ bool TMainForm::saveBeforeClosing()
         == MsgResult::Yes;
 }
 
-// The buttons' handlers show their own errors: nothing is thrown through
-// the signal that called them.
+// The buttons reach their handlers through ConnectClick, which shows their
+// errors.
 void TMainForm::Button1Click()
 {
     close();
@@ -273,6 +275,9 @@ void TMainForm::Button1Click()
 
 void TMainForm::Button2Click()
 {
+    // The new row stays in the grid when the save fails, and the user types
+    // into it all the same: the error is shown here rather than ending the
+    // handler.
     try {
         const int newRow = Grille->rowCount();
         Grille->setRowCount(newRow + 1);
@@ -289,32 +294,23 @@ void TMainForm::Button2Click()
 
 void TMainForm::Button3Click()
 {
-    try {
-        const int row = Grille->row();
-        const QString message = QStringLiteral("Voulez-vous vraiment supprimer ") + Grille->cell(0, row)
-            + QStringLiteral(" (") + Grille->cell(1, row) + QStringLiteral(") ?");
-        if (MessageDlg(message, MsgKind::Confirmation, MsgButtons::YesNo) != MsgResult::Yes)
-            return;
+    const int row = Grille->row();
+    const QString message = QStringLiteral("Voulez-vous vraiment supprimer ") + Grille->cell(0, row)
+        + QStringLiteral(" (") + Grille->cell(1, row) + QStringLiteral(") ?");
+    if (MessageDlg(message, MsgKind::Confirmation, MsgButtons::YesNo) != MsgResult::Yes)
+        return;
 
-        // The grid keeps the index, or moves to the new last row, and reports
-        // that move like any other: the Delete rule holds.
-        Grille->removeRows(row, 1);
-        SaveTable();
-    } catch (const std::exception& error) {
-        ShowException(error);
-    }
+    // The grid keeps the index, or moves to the new last row, and reports
+    // that move like any other: the Delete rule holds.
+    Grille->removeRows(row, 1);
+    SaveTable();
 }
 
 void TMainForm::Button4Click()
 {
-    try {
-        SaveTable();
-    } catch (const std::exception& error) {
-        // The setup dialog opens only on a saved table: its Quit ends the
-        // program without a further save.
-        ShowException(error);
-        return;
-    }
+    // The setup dialog opens only on a saved table (a failed save ends the
+    // handler): its Quit ends the program without a further save.
+    SaveTable();
     if (m_graphPass)
         ExecModal(*m_graphPass);
 }

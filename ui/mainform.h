@@ -23,14 +23,14 @@ public:
     explicit TMainForm(const QString& appDir, QWidget* parent = nullptr);
 
     StringGrid* Grille;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QPushButton* Button3;
+    QPushButton* Button1; // "Fermer": save and close
+    QPushButton* Button2; // "Ajouter": a new row, saved
+    QPushButton* Button3; // "Supprimer...": the current row, after a question
     QFrame* Panel1;
     QLabel* Label1;
     QLabel* Label3;
     QLabel* Image1;
-    QPushButton* Button4;
+    QPushButton* Button4; // "Modifier le code secret graphique...": the setup dialog
     QLabel* Label2;
     TUrlLabel* UrlLabel1;
 
@@ -76,7 +76,3 @@ private:
 
 // Asked when the table could not be saved as the window closes.
 QString CloseWithoutSavingQuestion();
-
-// The user guide shipped beside the program, which the logo and the link
-// label open.
-inline constexpr const char* kGuideFileName = "kaldrino-guide.html";
