@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <utility>
 
 #include "base/kaldrinoerror.h"
+#include "vault/sealedsection.h"
+#include "vault/secretclicks.h"
 #include "vault/securebytes.h"
 
 namespace {
@@ -38,6 +41,22 @@ TEST(SecureBytes, MemoryThatCannotBeHadIsAnErrorForTheUser)
     } catch (const KaldrinoError& e) {
         EXPECT_STREQ(e.what(), "Mémoire insuffisante pour protéger les données du tableau chiffré");
     }
+}
+
+TEST(SecretClicks, KeepsNoMoreThanOneClickPastTheLongestSecret)
+{
+    SecretClicks clicks;
+    for (std::size_t i = 0; i < kMaxSealedClicks + 10; ++i)
+        clicks.append(QPoint(int(i), -int(i)));
+    ASSERT_EQ(clicks.size(), kMaxSealedClicks + 1);
+    EXPECT_EQ(clicks.points().back(), QPoint(int(kMaxSealedClicks), -int(kMaxSealedClicks)));
+
+    const QPoint* storage = clicks.points().data();
+    clicks.clear();
+    EXPECT_EQ(clicks.size(), 0u);
+    clicks.append({ 7, 8 });
+    // The same storage, never reallocated: no copy left behind.
+    EXPECT_EQ(clicks.points().data(), storage);
 }
 
 } // namespace
