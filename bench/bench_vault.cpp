@@ -1,96 +1,15 @@
 #include <QFile>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
-#include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "benches.h"
+#include "benchshared.h"
 #include "vault/decoys.h"
 #include "vault/inifile.h"
 #include "vault/tablestore.h"
-
-namespace {
-
-class BenchTable : public TableAccess {
-public:
-    int rowCount() const override { return m_rows; }
-    void setRowCount(int rows) override
-    {
-        m_rows = rows;
-        for (auto& column : m_cells)
-            column.resize(static_cast<std::size_t>(rows));
-    }
-    int columnCount() const override { return 2; }
-    std::string cell(int column, int row) const override { return m_cells[column][row]; }
-    void cellInto(int column, int row, std::string& out) const override { out = m_cells[column][row]; }
-    void setCell(int column, int row, const std::string& text) override { m_cells[column][row] = text; }
-
-private:
-    int m_rows = 0;
-    std::vector<std::string> m_cells[2];
-};
-
-// Descriptions and passwords of 10 to 40 characters, French accents
-// included (Windows-1252 bytes).
-BenchTable makeTable(int entries)
-{
-    static const char* const words[] = { "banque", "messagerie", "impôts", "sécurité sociale", "école",
-        "électricité", "forêt", "crédit", "pâtisserie", "hôpital", "théâtre" };
-    static const std::string accents = "\xE9\xE8\xEA\xE0\xE7\xF4\xEE\xF9\xC9";
-    std::mt19937 random(42);
-    BenchTable table;
-    table.setRowCount(entries + 1);
-    table.setCell(0, 0, "Description");
-    table.setCell(1, 0, "Mot de passe");
-    for (int r = 1; r <= entries; ++r) {
-        const std::size_t length = 10 + random() % 31;
-        std::string description;
-        while (description.size() < length) {
-            const QString word = QString::fromUtf8(words[random() % std::size(words)]);
-            description += word.toLatin1().toStdString() + ' ';
-        }
-        description.resize(length);
-        std::string password;
-        for (std::size_t i = 0; i < 10 + random() % 31; ++i) {
-            const unsigned pick = random() % 70;
-            password += pick < 9 ? accents[pick] : static_cast<char>('!' + random() % 94);
-        }
-        table.setCell(0, r, description);
-        table.setCell(1, r, password);
-    }
-    return table;
-}
-
-double msSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
-// The floor: the same bytes written once to a temporary file, fsync, rename.
-bool writeFloor(const QByteArray& path, const QByteArray& bytes)
-{
-    const QByteArray temp = path + ".floor";
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())) == bytes.size()
-        && ::fsync(fd) == 0;
-    ::close(fd);
-    return ok && ::rename(temp.constData(), path.constData()) == 0;
-}
-
-} // namespace
 
 int runVaultBench()
 {
@@ -118,7 +37,7 @@ int runVaultBench()
     try {
         for (int entries : { 100, 1000, 10000 }) {
             QFile::remove(vault);
-            const BenchTable table = makeTable(entries);
+            const BenchTable table = makeBenchTable(entries);
             const int runs = 41;
 
             SaveTable(vault, table); // the vault exists, as after the first save

@@ -36,7 +36,7 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-all=(fuzz_profilefile fuzz_textconv fuzz_vaultfile fuzz_jpg fuzz_bmp fuzz_ico fuzz_wmf fuzz_emf)
+all=(fuzz_profilefile fuzz_textconv fuzz_vaultfile fuzz_sealedsection fuzz_jpg fuzz_bmp fuzz_ico fuzz_wmf fuzz_emf)
 [ "${#harnesses[@]}" -gt 0 ] || harnesses=("${all[@]}")
 
 build=build-fuzz
@@ -50,7 +50,7 @@ fi
 # The fixtures each harness starts from (file names matched in any case).
 seeds_of() {
   case "$1" in
-    fuzz_profilefile|fuzz_textconv|fuzz_vaultfile) echo ini ;;
+    fuzz_profilefile|fuzz_textconv|fuzz_vaultfile|fuzz_sealedsection) echo ini ;;
     fuzz_jpg) echo "jpg jpeg" ;;
     fuzz_bmp) echo bmp ;;
     fuzz_ico) echo ico ;;
@@ -112,6 +112,7 @@ for name in "${harnesses[@]}"; do
            -artifact_prefix="$artifacts/")
   case "$name" in
     fuzz_profilefile|fuzz_vaultfile) options+=(-dict=fuzz/vault.dict) ;;
+    fuzz_sealedsection) options+=(-dict=fuzz/sealed.dict) ;;
   esac
   log="$build/$name.log"
   start=$(date +%s)

@@ -9,7 +9,7 @@ packages=(
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n
   libqt6svg6 qt6-qpa-plugins libgl-dev
-  libjpeg62-turbo-dev
+  libjpeg62-turbo-dev libsodium-dev
   # fonts: Liberation stands for Arial / MS Sans Serif / Tahoma metrics
   fonts-liberation fonts-dejavu-core fontconfig
   # tests and benchmarks

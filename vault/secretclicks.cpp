@@ -1,0 +1,34 @@
+#include "vault/secretclicks.h"
+
+#include <sodium.h>
+
+#include "vault/sealedsection.h"
+
+namespace {
+
+constexpr std::size_t kCapacity = kMaxSealedClicks + 1;
+
+} // namespace
+
+SecretClicks::SecretClicks()
+{
+    m_points.reserve(kCapacity);
+}
+
+SecretClicks::~SecretClicks()
+{
+    clear();
+}
+
+void SecretClicks::append(QPoint click)
+{
+    if (m_points.size() < kCapacity)
+        m_points.push_back(click);
+}
+
+void SecretClicks::clear()
+{
+    if (!m_points.empty())
+        sodium_memzero(m_points.data(), m_points.size() * sizeof(QPoint));
+    m_points.clear();
+}
