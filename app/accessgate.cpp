@@ -35,6 +35,17 @@ QString VerifyInvitation()
             "Quand vous aurez fini vos clics secrets, appuyez sur la touche ECHAP de votre clavier.");
 }
 
+QString RetryQuestion()
+{
+    return QStringLiteral("Accès refusé.") + QStringLiteral("\r\r")
+        + QStringLiteral("Voulez-vous recommencer la saisie de vos clics ?");
+}
+
+bool ShowAgainAfterRefusal(MsgResult answer)
+{
+    return answer == MsgResult::Yes;
+}
+
 QString MissingPictureQuestion(const QString& appDir, const QString& pictureName)
 {
     const QString lost = QStringLiteral(
@@ -79,8 +90,9 @@ void eraseSecretSection(const QString& iniPath)
     ini.UpdateFile();
 }
 
-// Returns false when the user would rather keep the secret whose picture is
-// missing: the program is then to end with the vault as it was.
+// Returns false when the user chose to end, keeping the secret whose
+// picture is missing or declining to try the clicks again: the program is
+// then to end with the vault as it was, without another box.
 bool askForTheSecret(MainFormFields& fields, TGraphPass& graphPass, TShowGraph& showGraph)
 {
     const bool vaultExists = FileExists(fields.IniPath);
@@ -116,8 +128,14 @@ bool askForTheSecret(MainFormFields& fields, TGraphPass& graphPass, TShowGraph& 
         showGraph.ImagePath = picturePath;
         MessageDlg(VerifyInvitation(), MsgKind::Information, MsgButtons::Ok);
         showGraph.Mode = QStringLiteral("verif");
-        ExecModal(showGraph);
-        fields.AccessGranted = showGraph.Recognized;
+        for (;;) {
+            ExecModal(showGraph);
+            fields.AccessGranted = showGraph.Recognized;
+            if (fields.AccessGranted)
+                break;
+            if (!ShowAgainAfterRefusal(MessageDlg(RetryQuestion(), MsgKind::Confirmation, MsgButtons::YesNo)))
+                return false;
+        }
         break;
     }
     return true;
@@ -148,14 +166,14 @@ void RunAccessGate(TMainForm& mainForm, TGraphPass& graphPass, TShowGraph& showG
     // An error here (the vault cannot be rewritten, say) must not leave the
     // program running without a window: it is shown, and access is refused
     // unless it was granted already.
-    bool keptTheSecret = false;
+    bool userEnded = false;
     try {
-        keptTheSecret = !askForTheSecret(fields, graphPass, showGraph);
+        userEnded = !askForTheSecret(fields, graphPass, showGraph);
     } catch (const std::exception& error) {
         ShowException(error);
     }
 
-    if (keptTheSecret) {
+    if (userEnded) {
         mainForm.close();
         return;
     }

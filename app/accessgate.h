@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "shell/messagebox.h"
+
 class TGraphPass;
 class TMainForm;
 class TShowGraph;
@@ -20,6 +22,14 @@ GateBranch DecideGate(bool vaultExists, bool pictureFound, bool hasSecret);
 // The message shown before the click-secret screen verifies.
 QString VerifyInvitation();
 
+// The question asked when the click-secret screen did not recognise the
+// clicks.
+QString RetryQuestion();
+
+// Whether the answer to RetryQuestion shows the picture again; any other
+// answer than "&Oui" (Escape, the close box) ends the program.
+bool ShowAgainAfterRefusal(MsgResult answer);
+
 // The question asked before a secret section holding keys is erased because
 // its picture AppDir + pictureName is missing (pictureName is empty when the
 // vault names no picture).
@@ -31,6 +41,7 @@ QString RecountedRowsWarning(int entryRows);
 // The main window's FormShow: decides from the vault file, shows the setup
 // dialog or the click-secret screen, then either loads the table into the
 // window or refuses access and closes the window, which ends the program.
-// A user who declines to erase a secret whose picture is missing ends the
-// program too, with the vault as it was.
+// Wrong clicks may be tried again at once, as often as the user answers
+// "&Oui". A user who declines to try again, or to erase a secret whose
+// picture is missing, ends the program too, with the vault as it was.
 void RunAccessGate(TMainForm& mainForm, TGraphPass& graphPass, TShowGraph& showGraph);

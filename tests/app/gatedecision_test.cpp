@@ -47,6 +47,25 @@ TEST(DecideGate, FollowsTheVaultThenThePictureThenTheSecret)
             << "vault " << c.vaultExists << ", picture " << c.pictureFound << ", secret " << c.hasSecret;
 }
 
+// Only a deliberate "&Oui" shows the picture again: "&Non", Escape and the
+// close box (a Cancel) end the program, as does a box dismissed by a
+// pending termination.
+TEST(ShowAgainAfterRefusal, OnlyOuiTriesAgain)
+{
+    const struct {
+        const char* name;
+        MsgResult answer;
+        bool again;
+    } cases[] = {
+        { "Oui", MsgResult::Yes, true },
+        { "Non", MsgResult::No, false },
+        { "Escape or the close box", MsgResult::Cancel, false },
+        { "OK", MsgResult::Ok, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShowAgainAfterRefusal(c.answer), c.again) << c.name;
+}
+
 struct LookupCase {
     const char* name;
     QString stored;

@@ -112,6 +112,24 @@ protected:
         });
     }
 
+    // At each showing of the click-secret screen in turn: notes its mode,
+    // clicks that showing's points, then presses Escape.
+    void clickAtEachShowing(std::vector<Points> showings, std::vector<QString>& modes)
+    {
+        if (showings.empty())
+            return;
+        TShowGraph& screen = windows->ShowGraph;
+        whenVisible(screen, [this, &screen, showings, &modes]() mutable {
+            modes.push_back(screen.Mode);
+            const Points points = showings.front();
+            showings.erase(showings.begin());
+            clickAtEachShowing(showings, modes);
+            for (const QPoint& point : points)
+                QTest::mouseClick(screen.Image1, Qt::LeftButton, Qt::NoModifier, point);
+            QTest::keyClick(&screen, Qt::Key_Escape);
+        });
+    }
+
     // In the setup dialog, with the picture already chosen: records the
     // clicks on the real screen, then OK.
     void recordSecretAndAccept(const Points& points)
@@ -362,21 +380,66 @@ TEST_F(ProgramStartTest, TheRightClicksOpenTheStoredTable)
     EXPECT_EQ(vaultBytes(), before) << "granting access writes nothing";
 }
 
-TEST_F(ProgramStartTest, WrongClicksAreRefusedAndLeaveTheVaultAlone)
+// Wrong clicks: the user is asked whether to try again. "&Oui" shows the
+// picture again at once, without the information message; "&Non" or a
+// closed box ends the program with no other box. Nothing is written.
+TEST_F(ProgramStartTest, WrongClicksCanBeTriedAgainOrEndTheProgram)
 {
-    makePicture();
-    storePictureName();
-    storeTable({ { "Banque", "1234" } });
-    storeSecret(kSecret);
-    const std::string before = vaultBytes();
-    clickOnScreenWhenShown({ QPoint(40, 30), QPoint(161, 110) });
+    const Points wrong { QPoint(40, 30), QPoint(161, 110) };
+    const QString question
+        = QStringLiteral("Accès refusé.\r\rVoulez-vous recommencer la saisie de vos clics ?");
+    const Entries stored { { "Banque", "1234" } };
+    const struct {
+        const char* name;
+        std::vector<Points> showings; // the clicks made at each showing of the screen
+        std::vector<MsgResult> answers; // to each question, in turn
+        bool opens;
+    } cases[] = {
+        { "wrong, Oui, right", { wrong, kSecret }, { MsgResult::Yes }, true },
+        { "wrong, Oui, none, Oui, right", { wrong, {}, kSecret }, { MsgResult::Yes, MsgResult::Yes }, true },
+        { "wrong, Non", { wrong }, { MsgResult::No }, false },
+        { "wrong, box closed", { wrong }, { MsgResult::Cancel }, false },
+        { "wrong, Oui, wrong, Non", { wrong, wrong }, { MsgResult::Yes, MsgResult::No }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        windows = std::make_unique<ProgramWindows>(folder.path());
+        QFile::remove(iniPath());
+        makePicture();
+        storePictureName();
+        storeTable(stored);
+        storeSecret(kSecret);
+        const std::string before = vaultBytes();
+        std::size_t answered = 0;
+        setMessageSeamForTesting([&](const MessageRecord& message) {
+            messages.push_back(message);
+            if (message.buttons == MsgButtons::Ok)
+                return MsgResult::Ok;
+            return answered < c.answers.size() ? c.answers[answered++] : MsgResult::No;
+        });
+        std::vector<QString> modes;
+        clickAtEachShowing(c.showings, modes);
 
-    start();
+        start();
 
-    EXPECT_TRUE(refused());
-    EXPECT_FALSE(windows->MainForm.Fields.AccessGranted);
-    EXPECT_FALSE(windows->MainForm.isVisible());
-    EXPECT_EQ(vaultBytes(), before);
+        EXPECT_EQ(modes, std::vector<QString>(c.showings.size(), QStringLiteral("verif")));
+        ASSERT_EQ(messages.size(), 1 + c.answers.size())
+            << "the information message once, a question after each refusal, and nothing else";
+        EXPECT_EQ(messages[0].kind, MsgKind::Information);
+        for (std::size_t i = 1; i < messages.size(); ++i) {
+            EXPECT_EQ(messages[i].text.toStdString(), question.toStdString());
+            EXPECT_EQ(messages[i].kind, MsgKind::Confirmation);
+            EXPECT_EQ(messages[i].buttons, MsgButtons::YesNo);
+        }
+        if (c.opens) {
+            expectOpenWindow(stored);
+        } else {
+            EXPECT_FALSE(windows->MainForm.Fields.AccessGranted);
+            EXPECT_FALSE(windows->MainForm.isVisible());
+        }
+        EXPECT_EQ(vaultBytes(), before);
+    }
 }
 
 TEST_F(ProgramStartTest, ATableThatDoesNotDecodeStillOpensTheWindow)
