@@ -62,10 +62,10 @@ protected:
         ASSERT_TRUE(picture.save(folder.file(name), "BMP"));
     }
 
-    void storePictureName() const
+    void storePictureName(const QString& name = kPicture) const
     {
         TIniFile ini(iniPath());
-        ini.WriteEntry(vault::kConfigSection, vault::kImageKey, kPicture.toStdString());
+        ini.WriteEntry(vault::kConfigSection, vault::kImageKey, name.toStdString());
         ini.UpdateFile();
     }
 
@@ -266,6 +266,79 @@ TEST_F(ProgramStartTest, AMissingPictureErasesTheSecretOnlyOnYes)
             continue;
         }
         EXPECT_FALSE(setupOpened);
+        EXPECT_EQ(messages.size(), 1u) << "no box after the answer";
+        EXPECT_FALSE(windows->MainForm.isVisible());
+        EXPECT_FALSE(windows->MainForm.Fields.AccessGranted);
+        EXPECT_EQ(vaultBytes(), before);
+    }
+}
+
+// A picture that is there but can't be shown (damaged, or failing only
+// when drawn, or empty) would refuse every start: the user is asked, as for
+// a missing picture, before the screen shows. "&Oui" erases the secret and
+// opens the setup dialog; "&Non" or a closed box ends with the vault as it
+// was.
+TEST_F(ProgramStartTest, AnUnshowablePictureErasesTheSecretOnlyOnYes)
+{
+    const struct {
+        const char* fixture;
+        QString error; // as the question shows it
+        MsgResult answer;
+    } cases[] = {
+        { "damaged.bmp", QStringLiteral("Image bitmap incorrecte."), MsgResult::Yes },
+        { "damaged.bmp", QStringLiteral("Image bitmap incorrecte."), MsgResult::No },
+        { "noquant.jpg", QStringLiteral("Erreur JPEG #"), MsgResult::Cancel },
+        { "noquant.jpg", QStringLiteral("Erreur JPEG #"), MsgResult::Yes },
+        { "empty.bmp", QStringLiteral("Image vide."), MsgResult::No },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + (c.answer == MsgResult::Yes ? ", Oui" : ", not Oui"));
+        messages.clear();
+        yesNo = c.answer;
+        windows = std::make_unique<ProgramWindows>(folder.path());
+        QFile::remove(iniPath());
+        // The fixture's extension: the format is chosen by it.
+        const QString name = QStringLiteral("code")
+            + QString::fromLatin1(c.fixture).mid(QString::fromLatin1(c.fixture).indexOf('.'));
+        const QString picture = folder.copyFixture(QString::fromLatin1(c.fixture), name);
+        storePictureName(name);
+        storeTable({ { "Banque", "1234" } });
+        storeSecret(kSecret);
+        const std::string before = vaultBytes();
+        bool erasedBeforeSetup = false;
+        whenVisible(windows->GraphPass, [&] {
+            erasedBeforeSetup = !secretSectionHasKeys();
+            makePicture();
+            storePictureName();
+            recordSecretAndAccept(kSecret);
+        });
+        // Should the screen verify on the picture, it is left at once and
+        // any offer to try again declined.
+        bool verifyShown = false;
+        TShowGraph& screen = windows->ShowGraph;
+        whenVisible(screen, [&] {
+            if (screen.Mode != QStringLiteral("verif"))
+                return;
+            verifyShown = true;
+            yesNo = MsgResult::No;
+            screen.close();
+        });
+
+        start();
+
+        EXPECT_FALSE(verifyShown);
+        ASSERT_FALSE(messages.empty());
+        EXPECT_TRUE(messages[0].text.startsWith(
+            QStringLiteral("L'image de votre code secret graphique ne peut pas être affichée :\r") + picture
+            + QStringLiteral("\r") + c.error))
+            << messages[0].text.toStdString();
+        EXPECT_EQ(messages[0].kind, MsgKind::Confirmation);
+        EXPECT_EQ(messages[0].buttons, MsgButtons::YesNoDefaultNo);
+        if (c.answer == MsgResult::Yes) {
+            EXPECT_TRUE(erasedBeforeSetup);
+            expectOpenWindow(kSample);
+            continue;
+        }
         EXPECT_EQ(messages.size(), 1u) << "no box after the answer";
         EXPECT_FALSE(windows->MainForm.isVisible());
         EXPECT_FALSE(windows->MainForm.Fields.AccessGranted);
