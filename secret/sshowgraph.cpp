@@ -178,7 +178,8 @@ void TShowGraph::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, 
         const std::optional<QSize> recorded
             = StoredPictureSize(ini.ReadEntry(section, scrambled(kShownWidthKey)),
                 ini.ReadEntry(section, scrambled(kShownHeightKey)));
-        const QPoint click = ClickInRecordedPicture(QPoint(X, Y), Image1->size(), recorded);
+        const QPoint click = ClickInRecordedPicture(
+            QPoint(X, Y), Image1->size(), PlausibleRecordedSize(recorded, Image1->picture()->naturalSize()));
         if (!ClickMatches(rx, ry, click.x(), click.y()))
             Recognized = false;
     }

@@ -280,6 +280,40 @@ TEST_F(ShowGraph, APressOnTheLabelIsNotAClick)
     EXPECT_EQ(screen.ClickCount, 1);
 }
 
+// A recorded size the picture could not have been shown at is ignored, as
+// if none were stored: planted beside planted points, a tiny size would
+// otherwise map any clicks onto those points. A plausible one still scales.
+TEST_F(ShowGraph, APlantedSizeLetsNoWrongClicksThrough)
+{
+    const QString picture = makePicture("photo.bmp", QSize(640, 480));
+    const std::vector<Press> anywhere { { { 300, 200 } }, { { 500, 400 } }, { { 600, 50 } } };
+    struct Case {
+        const char* name;
+        QSize size;
+        std::vector<QPoint> points;
+        bool recognized;
+    };
+    const Case cases[] = {
+        // Mapped to 0 or 1 on each axis.
+        { "1 x 1", { 1, 1 }, { { 0, 0 }, { 0, 0 }, { 0, 0 } }, false },
+        // Mapped to (8, 5), (13, 10), (15, 1): all within 10 of (5, 5).
+        { "16 x 12, too small", { 16, 12 }, { { 5, 5 }, { 5, 5 }, { 5, 5 } }, false },
+        { "320 x 480, other proportions", { 320, 480 }, { { 150, 200 }, { 250, 400 }, { 300, 50 } }, false },
+        { "320 x 240, plausible", { 320, 240 }, { { 150, 100 }, { 250, 200 }, { 300, 25 } }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(vaultFile());
+        storeSecret(c.points);
+        storeRaw("largeur", EncryptText(IntToText(c.size.width())));
+        storeRaw("hauteur", EncryptText(IntToText(c.size.height())));
+        TShowGraph screen(fields);
+        EXPECT_EQ(verify(screen, picture, anywhere), c.recognized);
+        EXPECT_EQ(screen.ClickCount, 3);
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(ShowGraph, EscapeClosesWithAnyModifierAndOtherKeysAreIgnored)
 {
     const QString picture = makePicture("photo.bmp", QSize(640, 480));
