@@ -75,8 +75,11 @@ TShowGraph::TShowGraph(const MainFormFields& mainForm, QWidget* parent)
         },
         Qt::QueuedConnection);
 
-    // Drawn on the window's black, above the picture: where the two overlap
-    // the label takes the presses.
+    // Drawn on the window's black, above the picture. A display of another
+    // size than the recording's can map a recorded point under it: presses
+    // go through it, so that where it covers the picture they are clicks on
+    // the picture, at the picture's own pixels.
+    Label1->setAttribute(Qt::WA_TransparentForMouseEvents);
     Label1->setTextFormat(Qt::PlainText);
     Label1->setText(QStringLiteral(
         "Kaldrino - Appuyez sur la touche \"ECHAP\" de votre clavier quand vous avez fini vos clics"));

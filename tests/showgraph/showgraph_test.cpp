@@ -259,25 +259,42 @@ TEST_F(ShowGraph, ADoubleClickIsTwoClicks)
     EXPECT_TRUE(screen.Recognized);
 }
 
-TEST_F(ShowGraph, APressOnTheLabelIsNotAClick)
+// The label lets presses through. Where it covers the picture, a press on
+// it is a click on the picture, recorded and compared at the picture's own
+// pixels: a display of another size may map a recorded point there. Where
+// it lies on the black, a press on it is nothing.
+TEST_F(ShowGraph, APressOnTheLabelOverThePictureIsAClick)
 {
     // A picture the size of the display lies under the label.
     const QString picture = makePicture("photo.bmp", PrimaryDisplaySize());
     TShowGraph screen(fields);
-    int onLabel = -1;
-
-    showModally(screen, "", picture, [&] {
+    QRect label;
+    showModally(screen, "creer", picture, [&] {
         ASSERT_EQ(screen.Image1->pos(), QPoint(0, 0));
-        const QRect label = screen.Label1->geometry();
+        label = screen.Label1->geometry();
         press(screen, { label.center() });
         press(screen, { label.topLeft() });
-        onLabel = screen.ClickCount;
-        press(screen, { QPoint(label.left(), label.bottom() + 1) });
         QTest::keyClick(screen.windowHandle(), Qt::Key_Escape);
     });
+    ASSERT_TRUE(label.isValid());
+    EXPECT_EQ(screen.ClickCount, 2);
+    EXPECT_EQ(stored("x1"), std::to_string(label.center().x()));
+    EXPECT_EQ(stored("y1"), std::to_string(label.center().y()));
+    EXPECT_EQ(stored("x2"), std::to_string(label.left()));
+    EXPECT_EQ(stored("y2"), std::to_string(label.top()));
 
-    EXPECT_EQ(onLabel, 0);
-    EXPECT_EQ(screen.ClickCount, 1);
+    EXPECT_TRUE(verify(screen, picture, { { label.center() }, { label.topLeft() } }));
+    EXPECT_FALSE(verify(screen, picture, { { label.center() }, { label.topLeft() + QPoint(11, 0) } }));
+
+    // A small picture, centred, leaves the label on the black.
+    const QString small = makePicture("small.bmp", QSize(64, 48));
+    showModally(screen, "creer", small, [&] {
+        ASSERT_FALSE(screen.Image1->geometry().intersects(label));
+        QTest::mouseClick(screen.windowHandle(), Qt::LeftButton, {}, label.center());
+        QTest::keyClick(screen.windowHandle(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(screen.ClickCount, 0);
+    EXPECT_EQ(stored("nb"), "2");
 }
 
 // A recorded size the picture could not have been shown at is ignored, as
