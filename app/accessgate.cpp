@@ -6,6 +6,7 @@
 #include "base/filesystem.h"
 #include "base/kaldrinoerror.h"
 #include "grid/stringgrid.h"
+#include "secret/picturefile.h"
 #include "secret/picturelocation.h"
 #include "secret/sgraphpass.h"
 #include "secret/sshowgraph.h"
@@ -17,13 +18,15 @@
 #include "vault/tablestore.h"
 #include "vault/vaultlayout.h"
 
-GateBranch DecideGate(bool vaultExists, bool pictureFound, bool hasSecret)
+GateBranch DecideGate(bool vaultExists, GatePicture picture, bool hasSecret)
 {
     if (!vaultExists)
         return GateBranch::Setup;
-    if (!pictureFound)
+    if (picture == GatePicture::Missing)
         return hasSecret ? GateBranch::AskBeforeErasing : GateBranch::EraseAndSetup;
-    return hasSecret ? GateBranch::Verify : GateBranch::Setup;
+    if (!hasSecret)
+        return GateBranch::Setup;
+    return picture == GatePicture::Showable ? GateBranch::Verify : GateBranch::AskBeforeErasing;
 }
 
 QString VerifyInvitation()
@@ -35,7 +38,23 @@ QString VerifyInvitation()
             "Quand vous aurez fini vos clics secrets, appuyez sur la touche ECHAP de votre clavier.");
 }
 
-QString MissingPictureQuestion(const QString& appDir, const QString& pictureName)
+QString RetryQuestion()
+{
+    return QStringLiteral("Accès refusé.") + QStringLiteral("\r\r")
+        + QStringLiteral("Voulez-vous recommencer la saisie de vos clics ?");
+}
+
+bool ShowAgainAfterRefusal(MsgResult answer)
+{
+    return answer == MsgResult::Yes;
+}
+
+namespace {
+
+// What erasing costs, how to keep everything, and the question, after the
+// first paragraph of a question about the secret's picture. hint, when not
+// empty, tells how to bring the picture back before starting again.
+QString erasingQuestion(const QString& why, const QString& hint)
 {
     const QString lost = QStringLiteral(
         "Si vous continuez, votre liste de mots de passe et votre code secret graphique seront effacés "
@@ -44,16 +63,32 @@ QString MissingPictureQuestion(const QString& appDir, const QString& pictureName
         = QStringLiteral("Pour les garder, répondez Non : Kaldrino se fermera sans rien modifier.");
     const QString question = QStringLiteral(
         "Voulez-vous effacer votre liste de mots de passe et créer un nouveau code secret graphique ?");
+    return why + QStringLiteral("\r\r") + lost + QStringLiteral("\r\r") + keep
+        + (hint.isEmpty() ? QString() : QStringLiteral(" ") + hint) + QStringLiteral("\r\r") + question;
+}
+
+} // namespace
+
+QString MissingPictureQuestion(const QString& appDir, const QString& pictureName)
+{
     if (pictureName.isEmpty()) {
-        return QStringLiteral("Le fichier ") + vault::vaultPath(appDir)
-            + QStringLiteral(" ne nomme pas l'image de votre code secret graphique.") + QStringLiteral("\r\r")
-            + lost + QStringLiteral("\r\r") + keep + QStringLiteral("\r\r") + question;
+        return erasingQuestion(QStringLiteral("Le fichier ") + vault::vaultPath(appDir)
+                + QStringLiteral(" ne nomme pas l'image de votre code secret graphique."),
+            QString());
     }
-    return QStringLiteral("L'image de votre code secret graphique est introuvable :") + QStringLiteral("\r")
-        + appDir + pictureName + QStringLiteral("\r\r") + lost + QStringLiteral("\r\r") + keep
-        + QStringLiteral(" Remettez ensuite l'image dans le dossier du programme, sous ce nom, puis relancez "
-                         "Kaldrino.")
-        + QStringLiteral("\r\r") + question;
+    return erasingQuestion(QStringLiteral("L'image de votre code secret graphique est introuvable :")
+            + QStringLiteral("\r") + appDir + pictureName,
+        QStringLiteral("Remettez ensuite l'image dans le dossier du programme, sous ce nom, puis relancez "
+                       "Kaldrino."));
+}
+
+QString UnshowablePictureQuestion(const QString& picturePath, const QString& error)
+{
+    return erasingQuestion(
+        QStringLiteral("L'image de votre code secret graphique ne peut pas être affichée :")
+            + QStringLiteral("\r") + picturePath + QStringLiteral("\r") + errorBoxText(error),
+        QStringLiteral("Remplacez ensuite ce fichier par une copie intacte de l'image, sous le même nom, "
+                       "puis relancez Kaldrino."));
 }
 
 QString RecountedRowsWarning(int entryRows)
@@ -72,6 +107,19 @@ QString RecountedRowsWarning(int entryRows)
 
 namespace {
 
+// Why the click-secret screen could not show the picture at path, or empty
+// when it can: loaded and drawn once, as the screen will, and not empty.
+QString whyNotShowable(const QString& path)
+{
+    try {
+        if (!LoadShowablePicture(path)->naturalSize().isEmpty())
+            return QString();
+        return QStringLiteral("Image vide");
+    } catch (const PictureError& error) {
+        return QString::fromStdString(error.message());
+    }
+}
+
 void eraseSecretSection(const QString& iniPath)
 {
     TIniFile ini(iniPath);
@@ -79,14 +127,17 @@ void eraseSecretSection(const QString& iniPath)
     ini.UpdateFile();
 }
 
-// Returns false when the user would rather keep the secret whose picture is
-// missing: the program is then to end with the vault as it was.
+// Returns false when the user chose to end, keeping the secret whose
+// picture is missing or declining to try the clicks again: the program is
+// then to end with the vault as it was, without another box.
 bool askForTheSecret(MainFormFields& fields, TGraphPass& graphPass, TShowGraph& showGraph)
 {
     const bool vaultExists = FileExists(fields.IniPath);
     QString pictureName;
     bool hasSecret = false;
     QString picturePath;
+    GatePicture picture = GatePicture::Missing;
+    QString pictureError;
     if (vaultExists) {
         {
             const TIniFile ini(fields.IniPath);
@@ -94,12 +145,19 @@ bool askForTheSecret(MainFormFields& fields, TGraphPass& graphPass, TShowGraph& 
             hasSecret = ini.SectionHasKeys(vault::SecretSection());
         }
         picturePath = LocatePicture(fields.AppDir, pictureName);
+        // Without a secret the setup dialog opens whatever the picture holds.
+        if (!picturePath.isEmpty() && hasSecret)
+            pictureError = whyNotShowable(picturePath);
+        if (!picturePath.isEmpty())
+            picture = pictureError.isEmpty() ? GatePicture::Showable : GatePicture::Unshowable;
     }
 
-    switch (DecideGate(vaultExists, !picturePath.isEmpty(), hasSecret)) {
+    switch (DecideGate(vaultExists, picture, hasSecret)) {
     case GateBranch::AskBeforeErasing:
-        if (MessageDlg(MissingPictureQuestion(fields.AppDir, pictureName), MsgKind::Confirmation,
-                MsgButtons::YesNoDefaultNo)
+        if (MessageDlg(picture == GatePicture::Unshowable
+                    ? UnshowablePictureQuestion(picturePath, pictureError)
+                    : MissingPictureQuestion(fields.AppDir, pictureName),
+                MsgKind::Confirmation, MsgButtons::YesNoDefaultNo)
             != MsgResult::Yes)
             return false;
         eraseSecretSection(fields.IniPath);
@@ -116,8 +174,14 @@ bool askForTheSecret(MainFormFields& fields, TGraphPass& graphPass, TShowGraph& 
         showGraph.ImagePath = picturePath;
         MessageDlg(VerifyInvitation(), MsgKind::Information, MsgButtons::Ok);
         showGraph.Mode = ShowGraphMode::Verify;
-        ExecModal(showGraph);
-        fields.AccessGranted = showGraph.Recognized;
+        for (;;) {
+            ExecModal(showGraph);
+            fields.AccessGranted = showGraph.Recognized;
+            if (fields.AccessGranted)
+                break;
+            if (!ShowAgainAfterRefusal(MessageDlg(RetryQuestion(), MsgKind::Confirmation, MsgButtons::YesNo)))
+                return false;
+        }
         break;
     }
     return true;
@@ -148,14 +212,14 @@ void RunAccessGate(TMainForm& mainForm, TGraphPass& graphPass, TShowGraph& showG
     // An error here (the vault cannot be rewritten, say) must not leave the
     // program running without a window: it is shown, and access is refused
     // unless it was granted already.
-    bool keptTheSecret = false;
+    bool userEnded = false;
     try {
-        keptTheSecret = !askForTheSecret(fields, graphPass, showGraph);
+        userEnded = !askForTheSecret(fields, graphPass, showGraph);
     } catch (const std::exception& error) {
         ShowException(error);
     }
 
-    if (keptTheSecret) {
+    if (userEnded) {
         mainForm.close();
         return;
     }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "shell/messagebox.h"
+
 class TGraphPass;
 class TMainForm;
 class TShowGraph;
@@ -10,20 +12,42 @@ class TShowGraph;
 enum class GateBranch {
     Setup, // no usable secret yet: the setup dialog, nothing changed
     EraseAndSetup, // the picture is gone, the secret section holds no key: erase it, then setup
-    AskBeforeErasing, // the picture is gone, the section holds keys: erase and setup only if the user agrees
+    // The picture is gone or cannot be shown, the section holds keys: erase
+    // and setup only if the user agrees.
+    AskBeforeErasing,
     Verify, // the information message, then the click-secret screen in "verif" mode
 };
 
-// pictureFound and hasSecret are not looked at when there is no vault file.
-GateBranch DecideGate(bool vaultExists, bool pictureFound, bool hasSecret);
+// The secret's picture as the gate finds it.
+enum class GatePicture {
+    Missing, // no file under its name, nor under a name differing only in case
+    Unshowable, // a file that fails to load or to draw, or an empty picture
+    Showable,
+};
+
+// picture and hasSecret are not looked at when there is no vault file.
+GateBranch DecideGate(bool vaultExists, GatePicture picture, bool hasSecret);
 
 // The message shown before the click-secret screen verifies.
 QString VerifyInvitation();
+
+// The question asked when the click-secret screen did not recognise the
+// clicks.
+QString RetryQuestion();
+
+// Whether the answer to RetryQuestion shows the picture again; any other
+// answer than "&Oui" (Escape, the close box) ends the program.
+bool ShowAgainAfterRefusal(MsgResult answer);
 
 // The question asked before a secret section holding keys is erased because
 // its picture AppDir + pictureName is missing (pictureName is empty when the
 // vault names no picture).
 QString MissingPictureQuestion(const QString& appDir, const QString& pictureName);
+
+// The question asked before a secret section holding keys is erased because
+// its picture, the file at picturePath, cannot be shown; error is why, as
+// the picture's loader reports it.
+QString UnshowablePictureQuestion(const QString& picturePath, const QString& error);
 
 // The warning shown after a load whose stored row count was unreadable.
 QString RecountedRowsWarning(int entryRows);
@@ -31,6 +55,8 @@ QString RecountedRowsWarning(int entryRows);
 // The main window's FormShow: decides from the vault file, shows the setup
 // dialog or the click-secret screen, then either loads the table into the
 // window or refuses access and closes the window, which ends the program.
-// A user who declines to erase a secret whose picture is missing ends the
-// program too, with the vault as it was.
+// Wrong clicks may be tried again at once, as often as the user answers
+// "&Oui". A user who declines to try again, or to erase a secret whose
+// picture is missing or cannot be shown, ends the program too, with the
+// vault as it was.
 void RunAccessGate(TMainForm& mainForm, TGraphPass& graphPass, TShowGraph& showGraph);

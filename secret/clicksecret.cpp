@@ -35,6 +35,25 @@ bool ClickMatches(std::int32_t storedX, std::int32_t storedY, std::int32_t x, st
     return within(storedX, x) && within(storedY, y);
 }
 
+std::optional<QSize> PlausibleRecordedSize(std::optional<QSize> recorded, QSize natural)
+{
+    if (!recorded || recorded->width() < kMinRecordedSide || recorded->height() < kMinRecordedSide
+        || natural.width() <= 0 || natural.height() <= 0)
+        return std::nullopt;
+    // The aspects rw / rh and nw / nh compared as cross products, exactly:
+    // each product of two 32-bit sides fits in 64 bits.
+    const std::int64_t rw = recorded->width();
+    const std::int64_t rh = recorded->height();
+    const std::int64_t nw = natural.width();
+    const std::int64_t nh = natural.height();
+    const std::int64_t gap = std::llabs(rw * nh - rh * nw);
+    const bool within2Percent = gap <= rh * nw / 50;
+    const bool withinHeightRounding = gap <= nw / 2;
+    if (!within2Percent && !withinHeightRounding)
+        return std::nullopt;
+    return recorded;
+}
+
 QPoint ClickInRecordedPicture(QPoint click, QSize shown, std::optional<QSize> recorded)
 {
     if (!recorded || *recorded == shown || shown.width() <= 0 || shown.height() <= 0)

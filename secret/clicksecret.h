@@ -12,6 +12,18 @@
 // centred on it, edges included.
 bool ClickMatches(std::int32_t storedX, std::int32_t storedY, std::int32_t x, std::int32_t y);
 
+// The smallest side a recorded size may have.
+inline constexpr int kMinRecordedSide = 16;
+
+// The recorded size, when a picture of that natural size could have been
+// shown at it: each side at least kMinRecordedSide, and the proportions the
+// picture's own within 2% (or off by no more than the rounding of the
+// fitted height to the pixel, which a very flat picture may exceed 2% by).
+// Otherwise none, as if nothing were recorded: a size planted in the vault,
+// 1 x 1 say, would map every click onto the same few pixels and let any
+// clicks match.
+std::optional<QSize> PlausibleRecordedSize(std::optional<QSize> recorded, QSize natural);
+
 // A click on the picture shown at `shown`, in the pixels of the same picture
 // shown at `recorded`: each axis scaled by the ratio of the two sizes,
 // rounded to the nearest pixel, exact halves upward. The click is unchanged

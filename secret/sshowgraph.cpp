@@ -60,8 +60,11 @@ TShowGraph::TShowGraph(const MainFormFields& mainForm, QWidget* parent)
         },
         Qt::QueuedConnection);
 
-    // Drawn on the window's black, above the picture: where the two overlap
-    // the label takes the presses.
+    // Drawn on the window's black, above the picture. A display of another
+    // size than the recording's can map a recorded point under it: presses
+    // go through it, so that where it covers the picture they are clicks on
+    // the picture, at the picture's own pixels.
+    Label1->setAttribute(Qt::WA_TransparentForMouseEvents);
     Label1->setTextFormat(Qt::PlainText);
     Label1->setText(QStringLiteral(
         "Kaldrino - Appuyez sur la touche \"ECHAP\" de votre clavier quand vous avez fini vos clics"));
@@ -162,7 +165,7 @@ void TShowGraph::verifyClicks()
     const WaitCursor wait;
     try {
         const ClickVerifier& verify = Verifier ? Verifier : StoredSecretVerifier(vaultFile());
-        Recognized = verify(m_clicks, Image1->size());
+        Recognized = verify(m_clicks, Image1->size(), Image1->picture()->naturalSize());
     } catch (const std::exception& error) {
         ShowException(error);
     }

@@ -30,7 +30,9 @@ struct MainFormFields;
 //
 // Positions are in the pixels of the picture as fitted to the display. A
 // recording also keeps that fitted size, and a verification on a display
-// that fits the picture to another size scales its clicks back to it.
+// that fits the picture to another size scales its clicks back to it, as
+// long as the recorded size is one the picture could have been shown at.
+// The instruction label lets presses through to the picture it covers.
 // A showing whose picture fails to load or to draw shows none, counts no
 // click and is never recognised.
 class TShowGraph : public QDialog {

@@ -7,7 +7,7 @@ namespace {
 
 struct GateCase {
     bool vaultExists;
-    bool pictureFound;
+    GatePicture picture;
     bool hasSecret;
     GateBranch branch;
 };
@@ -27,24 +27,88 @@ const char* nameOf(GateBranch branch)
     return "?";
 }
 
+const char* nameOf(GatePicture picture)
+{
+    switch (picture) {
+    case GatePicture::Missing:
+        return "missing";
+    case GatePicture::Unshowable:
+        return "unshowable";
+    case GatePicture::Showable:
+        return "showable";
+    }
+    return "?";
+}
+
 TEST(DecideGate, FollowsTheVaultThenThePictureThenTheSecret)
 {
     const GateCase cases[] = {
         // No vault file: first use, whatever else lies in the folder.
-        { false, false, false, GateBranch::Setup },
-        { false, false, true, GateBranch::Setup },
-        { false, true, false, GateBranch::Setup },
-        { false, true, true, GateBranch::Setup },
+        { false, GatePicture::Missing, false, GateBranch::Setup },
+        { false, GatePicture::Missing, true, GateBranch::Setup },
+        { false, GatePicture::Showable, false, GateBranch::Setup },
+        { false, GatePicture::Showable, true, GateBranch::Setup },
+        { false, GatePicture::Unshowable, true, GateBranch::Setup },
         // The picture is gone: its secret can't be proved. Erasing a section
         // without keys loses nothing; one with keys is erased only on a yes.
-        { true, false, false, GateBranch::EraseAndSetup },
-        { true, false, true, GateBranch::AskBeforeErasing },
-        { true, true, true, GateBranch::Verify },
-        { true, true, false, GateBranch::Setup },
+        { true, GatePicture::Missing, false, GateBranch::EraseAndSetup },
+        { true, GatePicture::Missing, true, GateBranch::AskBeforeErasing },
+        { true, GatePicture::Showable, true, GateBranch::Verify },
+        { true, GatePicture::Showable, false, GateBranch::Setup },
+        // A picture that can't be shown can't prove its secret either; with
+        // no secret the setup dialog opens on it, and nothing is erased.
+        { true, GatePicture::Unshowable, true, GateBranch::AskBeforeErasing },
+        { true, GatePicture::Unshowable, false, GateBranch::Setup },
     };
     for (const GateCase& c : cases)
-        EXPECT_STREQ(nameOf(DecideGate(c.vaultExists, c.pictureFound, c.hasSecret)), nameOf(c.branch))
-            << "vault " << c.vaultExists << ", picture " << c.pictureFound << ", secret " << c.hasSecret;
+        EXPECT_STREQ(nameOf(DecideGate(c.vaultExists, c.picture, c.hasSecret)), nameOf(c.branch))
+            << "vault " << c.vaultExists << ", picture " << nameOf(c.picture) << ", secret " << c.hasSecret;
+}
+
+// The file by its full path and the loader's error as an error box shows
+// it, then the way out offered for a missing picture.
+TEST(UnshowablePictureQuestion, NamesTheFileAndTheError)
+{
+    const QString tail = QStringLiteral(
+        "\r\rSi vous continuez, votre liste de mots de passe et votre code secret graphique seront effacés "
+        "définitivement.\r\rPour les garder, répondez Non : Kaldrino se fermera sans rien modifier. "
+        "Remplacez ensuite ce fichier par une copie intacte de l'image, sous le même nom, puis relancez "
+        "Kaldrino.\r\rVoulez-vous effacer votre liste de mots de passe et créer un nouveau code secret "
+        "graphique ?");
+    const struct {
+        QString error;
+        QString shown;
+    } cases[] = {
+        { QStringLiteral("Erreur JPEG #53"), QStringLiteral("Erreur JPEG #53.") },
+        { QStringLiteral("Image bitmap incorrecte."), QStringLiteral("Image bitmap incorrecte.") },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UnshowablePictureQuestion(QStringLiteral("/home/léa/Kaldrino/Plage d'été.jpg"), c.error)
+                      .toStdString(),
+            (QStringLiteral("L'image de votre code secret graphique ne peut pas être affichée :\r"
+                            "/home/léa/Kaldrino/Plage d'été.jpg\r")
+                + c.shown + tail)
+                .toStdString());
+    }
+}
+
+// Only a deliberate "&Oui" shows the picture again: "&Non", Escape and the
+// close box (a Cancel) end the program, as does a box dismissed by a
+// pending termination.
+TEST(ShowAgainAfterRefusal, OnlyOuiTriesAgain)
+{
+    const struct {
+        const char* name;
+        MsgResult answer;
+        bool again;
+    } cases[] = {
+        { "Oui", MsgResult::Yes, true },
+        { "Non", MsgResult::No, false },
+        { "Escape or the close box", MsgResult::Cancel, false },
+        { "OK", MsgResult::Ok, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShowAgainAfterRefusal(c.answer), c.again) << c.name;
 }
 
 struct LookupCase {

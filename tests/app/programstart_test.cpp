@@ -62,10 +62,10 @@ protected:
         ASSERT_TRUE(picture.save(folder.file(name), "BMP"));
     }
 
-    void storePictureName() const
+    void storePictureName(const QString& name = kPicture) const
     {
         TIniFile ini(iniPath());
-        ini.WriteEntry(vault::kConfigSection, vault::kImageKey, kPicture.toStdString());
+        ini.WriteEntry(vault::kConfigSection, vault::kImageKey, name.toStdString());
         ini.UpdateFile();
     }
 
@@ -106,6 +106,24 @@ protected:
     {
         TShowGraph& screen = windows->ShowGraph;
         whenVisible(screen, [&screen, points] {
+            for (const QPoint& point : points)
+                QTest::mouseClick(screen.Image1, Qt::LeftButton, Qt::NoModifier, point);
+            QTest::keyClick(&screen, Qt::Key_Escape);
+        });
+    }
+
+    // At each showing of the click-secret screen in turn: notes its mode,
+    // clicks that showing's points, then presses Escape.
+    void clickAtEachShowing(std::vector<Points> showings, std::vector<QString>& modes)
+    {
+        if (showings.empty())
+            return;
+        TShowGraph& screen = windows->ShowGraph;
+        whenVisible(screen, [this, &screen, showings, &modes]() mutable {
+            modes.push_back(screen.Mode);
+            const Points points = showings.front();
+            showings.erase(showings.begin());
+            clickAtEachShowing(showings, modes);
             for (const QPoint& point : points)
                 QTest::mouseClick(screen.Image1, Qt::LeftButton, Qt::NoModifier, point);
             QTest::keyClick(&screen, Qt::Key_Escape);
@@ -255,6 +273,79 @@ TEST_F(ProgramStartTest, AMissingPictureErasesTheSecretOnlyOnYes)
     }
 }
 
+// A picture that is there but can't be shown (damaged, or failing only
+// when drawn, or empty) would refuse every start: the user is asked, as for
+// a missing picture, before the screen shows. "&Oui" erases the secret and
+// opens the setup dialog; "&Non" or a closed box ends with the vault as it
+// was.
+TEST_F(ProgramStartTest, AnUnshowablePictureErasesTheSecretOnlyOnYes)
+{
+    const struct {
+        const char* fixture;
+        QString error; // as the question shows it
+        MsgResult answer;
+    } cases[] = {
+        { "damaged.bmp", QStringLiteral("Image bitmap incorrecte."), MsgResult::Yes },
+        { "damaged.bmp", QStringLiteral("Image bitmap incorrecte."), MsgResult::No },
+        { "noquant.jpg", QStringLiteral("Erreur JPEG #"), MsgResult::Cancel },
+        { "noquant.jpg", QStringLiteral("Erreur JPEG #"), MsgResult::Yes },
+        { "empty.bmp", QStringLiteral("Image vide."), MsgResult::No },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + (c.answer == MsgResult::Yes ? ", Oui" : ", not Oui"));
+        messages.clear();
+        yesNo = c.answer;
+        windows = std::make_unique<ProgramWindows>(folder.path());
+        QFile::remove(iniPath());
+        // The fixture's extension: the format is chosen by it.
+        const QString name = QStringLiteral("code")
+            + QString::fromLatin1(c.fixture).mid(QString::fromLatin1(c.fixture).indexOf('.'));
+        const QString picture = folder.copyFixture(QString::fromLatin1(c.fixture), name);
+        storePictureName(name);
+        storeTable({ { "Banque", "1234" } });
+        storeSecret(kSecret);
+        const std::string before = vaultBytes();
+        bool erasedBeforeSetup = false;
+        whenVisible(windows->GraphPass, [&] {
+            erasedBeforeSetup = !secretSectionHasKeys();
+            makePicture();
+            storePictureName();
+            recordSecretAndAccept(kSecret);
+        });
+        // Should the screen verify on the picture, it is left at once and
+        // any offer to try again declined.
+        bool verifyShown = false;
+        TShowGraph& screen = windows->ShowGraph;
+        whenVisible(screen, [&] {
+            if (screen.Mode != QStringLiteral("verif"))
+                return;
+            verifyShown = true;
+            yesNo = MsgResult::No;
+            screen.close();
+        });
+
+        start();
+
+        EXPECT_FALSE(verifyShown);
+        ASSERT_FALSE(messages.empty());
+        EXPECT_TRUE(messages[0].text.startsWith(
+            QStringLiteral("L'image de votre code secret graphique ne peut pas être affichée :\r") + picture
+            + QStringLiteral("\r") + c.error))
+            << messages[0].text.toStdString();
+        EXPECT_EQ(messages[0].kind, MsgKind::Confirmation);
+        EXPECT_EQ(messages[0].buttons, MsgButtons::YesNoDefaultNo);
+        if (c.answer == MsgResult::Yes) {
+            EXPECT_TRUE(erasedBeforeSetup);
+            expectOpenWindow(kSample);
+            continue;
+        }
+        EXPECT_EQ(messages.size(), 1u) << "no box after the answer";
+        EXPECT_FALSE(windows->MainForm.isVisible());
+        EXPECT_FALSE(windows->MainForm.Fields.AccessGranted);
+        EXPECT_EQ(vaultBytes(), before);
+    }
+}
+
 TEST_F(ProgramStartTest, AMissingPictureWithoutSecretIsResetWithoutAsking)
 {
     storePictureName();
@@ -362,21 +453,66 @@ TEST_F(ProgramStartTest, TheRightClicksOpenTheStoredTable)
     EXPECT_EQ(vaultBytes(), before) << "granting access writes nothing";
 }
 
-TEST_F(ProgramStartTest, WrongClicksAreRefusedAndLeaveTheVaultAlone)
+// Wrong clicks: the user is asked whether to try again. "&Oui" shows the
+// picture again at once, without the information message; "&Non" or a
+// closed box ends the program with no other box. Nothing is written.
+TEST_F(ProgramStartTest, WrongClicksCanBeTriedAgainOrEndTheProgram)
 {
-    makePicture();
-    storePictureName();
-    storeTable({ { "Banque", "1234" } });
-    storeSecret(kSecret);
-    const std::string before = vaultBytes();
-    clickOnScreenWhenShown({ QPoint(40, 30), QPoint(161, 110) });
+    const Points wrong { QPoint(40, 30), QPoint(161, 110) };
+    const QString question
+        = QStringLiteral("Accès refusé.\r\rVoulez-vous recommencer la saisie de vos clics ?");
+    const Entries stored { { "Banque", "1234" } };
+    const struct {
+        const char* name;
+        std::vector<Points> showings; // the clicks made at each showing of the screen
+        std::vector<MsgResult> answers; // to each question, in turn
+        bool opens;
+    } cases[] = {
+        { "wrong, Oui, right", { wrong, kSecret }, { MsgResult::Yes }, true },
+        { "wrong, Oui, none, Oui, right", { wrong, {}, kSecret }, { MsgResult::Yes, MsgResult::Yes }, true },
+        { "wrong, Non", { wrong }, { MsgResult::No }, false },
+        { "wrong, box closed", { wrong }, { MsgResult::Cancel }, false },
+        { "wrong, Oui, wrong, Non", { wrong, wrong }, { MsgResult::Yes, MsgResult::No }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        windows = std::make_unique<ProgramWindows>(folder.path());
+        QFile::remove(iniPath());
+        makePicture();
+        storePictureName();
+        storeTable(stored);
+        storeSecret(kSecret);
+        const std::string before = vaultBytes();
+        std::size_t answered = 0;
+        setMessageSeamForTesting([&](const MessageRecord& message) {
+            messages.push_back(message);
+            if (message.buttons == MsgButtons::Ok)
+                return MsgResult::Ok;
+            return answered < c.answers.size() ? c.answers[answered++] : MsgResult::No;
+        });
+        std::vector<QString> modes;
+        clickAtEachShowing(c.showings, modes);
 
-    start();
+        start();
 
-    EXPECT_TRUE(refused());
-    EXPECT_FALSE(windows->MainForm.Fields.AccessGranted);
-    EXPECT_FALSE(windows->MainForm.isVisible());
-    EXPECT_EQ(vaultBytes(), before);
+        EXPECT_EQ(modes, std::vector<QString>(c.showings.size(), QStringLiteral("verif")));
+        ASSERT_EQ(messages.size(), 1 + c.answers.size())
+            << "the information message once, a question after each refusal, and nothing else";
+        EXPECT_EQ(messages[0].kind, MsgKind::Information);
+        for (std::size_t i = 1; i < messages.size(); ++i) {
+            EXPECT_EQ(messages[i].text.toStdString(), question.toStdString());
+            EXPECT_EQ(messages[i].kind, MsgKind::Confirmation);
+            EXPECT_EQ(messages[i].buttons, MsgButtons::YesNo);
+        }
+        if (c.opens) {
+            expectOpenWindow(stored);
+        } else {
+            EXPECT_FALSE(windows->MainForm.Fields.AccessGranted);
+            EXPECT_FALSE(windows->MainForm.isVisible());
+        }
+        EXPECT_EQ(vaultBytes(), before);
+    }
 }
 
 TEST_F(ProgramStartTest, ATableThatDoesNotDecodeStillOpensTheWindow)

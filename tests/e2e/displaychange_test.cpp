@@ -98,9 +98,9 @@ TEST_P(DisplayChange, ASecretRecordedOnASmallerDisplayIsCheckedOnTheSameSpots)
         EXPECT_EQ(saved.table, recorded.table);
         EXPECT_TRUE(saved.oddities.isEmpty()) << saved.oddities.join(QStringLiteral("; ")).toStdString();
     } else {
-        display().waitForWindow(kWarning);
+        display().waitForWindow(kConfirmation);
         EXPECT_TRUE(display().windowsNamed(kTable).isEmpty()) << "the table window shows to a refused user";
-        answerMessage(kWarning, QStringLiteral("refused"));
+        answerMessage(kConfirmation, QStringLiteral("retry-question"), QStringLiteral("alt+n"));
         expectProgramEnds();
         EXPECT_EQ(readBytes(vaultFile()), afterRecording);
     }

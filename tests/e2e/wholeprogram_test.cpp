@@ -87,13 +87,14 @@ INSTANTIATE_TEST_SUITE_P(Displays, FirstAndSecondRun, ::testing::Values(QSize(10
         return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
     });
 
-// A returning user who clicks wrongly is refused, the program ends, and
-// the refusal writes nothing.
+// A returning user who clicks wrongly is asked whether to try again;
+// "&Non", or Escape, ends the program, and the refusal writes nothing.
 struct WrongClicks {
     const char* name;
     int misplacedClick; // index of a click moved off its point, or -1
     QPoint offset;
     std::size_t clicks; // how many of the four clicks are made
+    const char* answer; // the keys that answer the question
 };
 
 class RefusedRun : public WholeProgram, public ::testing::WithParamInterface<WrongClicks> { };
@@ -114,17 +115,47 @@ TEST_P(RefusedRun, EndsTheProgramAndLeavesTheVaultAsItWas)
     clicks.resize(wrong.clicks);
     clickSecret(clicks, QStringLiteral("wrong-clicks"));
 
-    display().waitForWindow(kWarning);
+    display().waitForWindow(kConfirmation);
     EXPECT_TRUE(display().windowsNamed(kTable).isEmpty()) << "the table window shows to a refused user";
-    answerMessage(kWarning, QStringLiteral("refused"));
+    answerMessage(kConfirmation, QStringLiteral("retry-question"), QString::fromLatin1(wrong.answer));
     expectProgramEnds();
     EXPECT_EQ(readBytes(vaultFile()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedRun,
-    ::testing::Values(WrongClicks { "OneClick11PixelsOff", 2, QPoint(11, 0), 4 },
-        WrongClicks { "OneClickShort", -1, QPoint(), 3 }),
+    ::testing::Values(WrongClicks { "OneClick11PixelsOffThenNon", 2, QPoint(11, 0), 4, "alt+n" },
+        WrongClicks { "OneClickShortThenEscape", -1, QPoint(), 3, "Escape" }),
     [](const ::testing::TestParamInfo<WrongClicks>& info) { return std::string(info.param.name); });
+
+// A slip costs one more try, not the program: "&Oui", the default, shows
+// the picture again at once, without the information message, and the
+// right clicks open the table.
+TEST_F(WholeProgram, WrongClicksTriedAgainOpenTheTable)
+{
+    startDisplay(QSize(1024, 768));
+    makeTestPicture(appDir() + kPictureName);
+    seedVault(vaultFile(), kPictureName, picturesDir(), detailsInShownPicture(), { kSample, kTyped.front() });
+    const VaultContents seeded = readVault(vaultFile());
+
+    startProgram();
+    answerMessage(kInformation, QStringLiteral("message"));
+    std::vector<QPoint> clicks = detailsOnScreen();
+    clicks[1] += QPoint(0, 11);
+    clickSecret(clicks, QStringLiteral("wrong-clicks"));
+    answerMessage(kConfirmation, QStringLiteral("retry-question"));
+    // clickSecret waits for the screen itself: an information box before it
+    // would keep it from showing.
+    clickSecret(detailsOnScreen(), QStringLiteral("second-try"));
+    const QString table = display().waitForWindow(kTable);
+    shot(QStringLiteral("table-window"));
+    display().clickIn(table, tablewindow::kClose);
+    expectProgramEnds();
+
+    const VaultContents saved = readVault(vaultFile());
+    EXPECT_EQ(saved.table, seeded.table);
+    EXPECT_EQ(saved.clickCount, seeded.clickCount);
+    EXPECT_EQ(saved.clicks, seeded.clicks);
+}
 
 // The picture named in the vault is gone: once the user agrees ("&Oui",
 // pressed on purpose: "&Non" is the default), the secret section, table

@@ -46,7 +46,8 @@ protected:
         }
         const QString picturePath
             = folder.path() + QString::fromLatin1(view.picture.data(), qsizetype(view.picture.size()));
-        view.branch = DecideGate(exists, FileExists(picturePath), view.hasSecret);
+        view.branch = DecideGate(
+            exists, FileExists(picturePath) ? GatePicture::Showable : GatePicture::Missing, view.hasSecret);
         return view;
     }
 

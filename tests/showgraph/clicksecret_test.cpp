@@ -76,4 +76,42 @@ TEST(ClickInRecordedPicture, ScalesEachAxisToTheRecordedSize)
     }
 }
 
+TEST(PlausibleRecordedSize, TrustsOnlyASizeThePictureCouldHaveBeenShownAt)
+{
+    struct Case {
+        const char* name;
+        std::optional<QSize> recorded;
+        QSize natural;
+        bool trusted;
+    };
+    const Case cases[] = {
+        { "fitted to 1024 x 768", QSize(1024, 768), { 1600, 1200 }, true },
+        { "natural size", QSize(640, 480), { 640, 480 }, true },
+        { "nothing recorded", std::nullopt, { 640, 480 }, false },
+        // Planted: every click would land on the same few pixels.
+        { "1 x 1", QSize(1, 1), { 1600, 1200 }, false },
+        { "1 x 1 of a 1 x 1 picture", QSize(1, 1), { 1, 1 }, false },
+        { "16 x 12", QSize(16, 12), { 1600, 1200 }, false },
+        { "16 x 16, the smallest", QSize(16, 16), { 32, 32 }, true },
+        { "15 wide", QSize(15, 16), { 15, 16 }, false },
+        { "15 high", QSize(16, 15), { 16, 15 }, false },
+        // Proportions: 2% either way, edges included.
+        { "other proportions", QSize(1024, 768), { 1600, 900 }, false },
+        { "2% wider", QSize(1020, 1000), { 1000, 1000 }, true },
+        { "2.1% wider", QSize(1021, 1000), { 1000, 1000 }, false },
+        { "1.9% taller", QSize(1000, 981), { 1000, 1000 }, true },
+        { "2% taller", QSize(1000, 980), { 1000, 1000 }, false }, // 1000 / 980 is 2.04% off
+        // 2000 x 33 fitted to a width of 1000: 16.5 rounds to 16, 3% off.
+        { "flat, height rounded", QSize(1000, 16), { 2000, 33 }, true },
+        { "flat, one pixel off", QSize(1000, 17), { 2000, 36 }, false },
+        { "empty picture", QSize(640, 480), { 0, 0 }, false },
+        { "huge, right proportions", QSize(INT_MAX, INT_MAX), { 1000, 1000 }, true },
+        { "huge picture, huge size", QSize(INT_MAX, INT_MAX - 1), { INT_MAX, INT_MAX }, true },
+    };
+    for (const Case& c : cases) {
+        const std::optional<QSize> trusted = PlausibleRecordedSize(c.recorded, c.natural);
+        EXPECT_EQ(trusted, c.trusted ? c.recorded : std::nullopt) << c.name;
+    }
+}
+
 } // namespace

@@ -265,25 +265,77 @@ TEST_F(ShowGraph, ADoubleClickIsTwoClicks)
     EXPECT_TRUE(screen.Recognized);
 }
 
-TEST_F(ShowGraph, APressOnTheLabelIsNotAClick)
+// The label lets presses through. Where it covers the picture, a press on
+// it is a click on the picture, recorded and compared at the picture's own
+// pixels: a display of another size may map a recorded point there. Where
+// it lies on the black, a press on it is nothing.
+TEST_F(ShowGraph, APressOnTheLabelOverThePictureIsAClick)
 {
     // A picture the size of the display lies under the label.
     const QString picture = makePicture("photo.bmp", PrimaryDisplaySize());
     TShowGraph screen(fields);
-    int onLabel = -1;
-
-    showModally(screen, "", picture, [&] {
+    QRect label;
+    showModally(screen, "creer", picture, [&] {
         ASSERT_EQ(screen.Image1->pos(), QPoint(0, 0));
-        const QRect label = screen.Label1->geometry();
+        label = screen.Label1->geometry();
         press(screen, { label.center() });
         press(screen, { label.topLeft() });
-        onLabel = screen.ClickCount;
-        press(screen, { QPoint(label.left(), label.bottom() + 1) });
         QTest::keyClick(screen.windowHandle(), Qt::Key_Escape);
     });
+    ASSERT_TRUE(label.isValid());
+    EXPECT_EQ(screen.ClickCount, 2);
+    keepRecording(screen);
+    EXPECT_EQ(stored("x1"), std::to_string(label.center().x()));
+    EXPECT_EQ(stored("y1"), std::to_string(label.center().y()));
+    EXPECT_EQ(stored("x2"), std::to_string(label.left()));
+    EXPECT_EQ(stored("y2"), std::to_string(label.top()));
 
-    EXPECT_EQ(onLabel, 0);
-    EXPECT_EQ(screen.ClickCount, 1);
+    EXPECT_TRUE(verify(screen, picture, { { label.center() }, { label.topLeft() } }));
+    EXPECT_FALSE(verify(screen, picture, { { label.center() }, { label.topLeft() + QPoint(11, 0) } }));
+
+    // A small picture, centred, leaves the label on the black.
+    const QString small = makePicture("small.bmp", QSize(64, 48));
+    showModally(screen, "creer", small, [&] {
+        ASSERT_FALSE(screen.Image1->geometry().intersects(label));
+        QTest::mouseClick(screen.windowHandle(), Qt::LeftButton, {}, label.center());
+        QTest::keyClick(screen.windowHandle(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(screen.ClickCount, 0);
+    EXPECT_TRUE(screen.Recorded.points.empty());
+}
+
+// A recorded size the picture could not have been shown at is ignored, as
+// if none were stored: planted beside planted points, a tiny size would
+// otherwise map any clicks onto those points. A plausible one still scales.
+TEST_F(ShowGraph, APlantedSizeLetsNoWrongClicksThrough)
+{
+    const QString picture = makePicture("photo.bmp", QSize(640, 480));
+    const std::vector<Press> anywhere { { { 300, 200 } }, { { 500, 400 } }, { { 600, 50 } } };
+    struct Case {
+        const char* name;
+        QSize size;
+        std::vector<QPoint> points;
+        bool recognized;
+    };
+    const Case cases[] = {
+        // Mapped to 0 or 1 on each axis.
+        { "1 x 1", { 1, 1 }, { { 0, 0 }, { 0, 0 }, { 0, 0 } }, false },
+        // Mapped to (8, 5), (13, 10), (15, 1): all within 10 of (5, 5).
+        { "16 x 12, too small", { 16, 12 }, { { 5, 5 }, { 5, 5 }, { 5, 5 } }, false },
+        { "320 x 480, other proportions", { 320, 480 }, { { 150, 200 }, { 250, 400 }, { 300, 50 } }, false },
+        { "320 x 240, plausible", { 320, 240 }, { { 150, 100 }, { 250, 200 }, { 300, 25 } }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(vaultFile());
+        storeSecret(c.points);
+        storeRaw("largeur", EncryptText(IntToText(c.size.width())));
+        storeRaw("hauteur", EncryptText(IntToText(c.size.height())));
+        TShowGraph screen(fields);
+        EXPECT_EQ(verify(screen, picture, anywhere), c.recognized);
+        EXPECT_EQ(screen.ClickCount, 3);
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(ShowGraph, EscapeClosesWithAnyModifierAndOtherKeysAreIgnored)
