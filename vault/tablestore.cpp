@@ -118,8 +118,14 @@ int countStoredEntryRows(const TIniFile& ini, const std::string& section, int co
 
 void SaveTable(const QString& iniPath, const TableAccess& table)
 {
-    const std::string& section = vault::SecretSection();
     TIniFile ini(iniPath);
+    SaveTable(ini, table);
+    ini.UpdateFile();
+}
+
+void SaveTable(TIniFile& ini, const TableAccess& table)
+{
+    const std::string& section = vault::SecretSection();
     const int rows = table.rowCount();
     const int columns = table.columnCount();
     ini.WriteEntry(section, EncryptText("lignes"), EncryptText(IntToText(rows)));
@@ -134,7 +140,6 @@ void SaveTable(const QString& iniPath, const TableAccess& table)
         }
     }
     WriteDecoys(ini);
-    ini.UpdateFile();
 }
 
 TableLoadNotice LoadTable(const QString& iniPath, TableAccess& table)

@@ -20,9 +20,15 @@ public:
     virtual void setCell(int column, int row, const std::string& text) = 0;
 };
 
+class TIniFile;
+
 // Writes "lignes", decoys, every cell (columns outer, rows inner, header
 // first), decoys again: one atomic write. Throws VaultWriteError.
 void SaveTable(const QString& iniPath, const TableAccess& table);
+
+// The same into the open file; the caller's UpdateFile writes it, with
+// whatever else that handler changes.
+void SaveTable(TIniFile& ini, const TableAccess& table);
 
 // What a load had to make up for, for the window to tell the user.
 struct TableLoadNotice {
