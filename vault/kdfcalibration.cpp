@@ -57,3 +57,23 @@ double SecondsForOneDerivation(const KdfParams& params)
     const SecureBytes key = DeriveKey(secret, sizeof secret, salt, params);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+namespace {
+
+std::optional<KdfParams>& clickKdfOverride()
+{
+    static std::optional<KdfParams> params;
+    return params;
+}
+
+} // namespace
+
+KdfParams ClickKdfForNewVault()
+{
+    return clickKdfOverride() ? *clickKdfOverride() : CalibrateClickKdf();
+}
+
+void setClickKdfForTesting(std::optional<KdfParams> params)
+{
+    clickKdfOverride() = params;
+}

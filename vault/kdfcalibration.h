@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "vault/vaultkdf.h"
 
@@ -25,3 +26,8 @@ KdfParams CalibrateClickKdf();
 
 // Times one real derivation.
 double SecondsForOneDerivation(const KdfParams& params);
+
+// The cost a vault encrypted now gets: CalibrateClickKdf(), unless a test
+// set one (setClickKdfForTesting) to keep its derivations quick.
+KdfParams ClickKdfForNewVault();
+void setClickKdfForTesting(std::optional<KdfParams> params);

@@ -174,6 +174,13 @@ PlainTable SealedVault::openTable(const SealedHeader& header) const
     return std::move(*table);
 }
 
+SealedVault SealedVault::copy() const
+{
+    SecureBytes key(m_dataKey.size());
+    std::memcpy(key.data(), m_dataKey.data(), m_dataKey.size());
+    return SealedVault(std::move(key), m_clickWrap, m_clicks, m_recoveryWrap);
+}
+
 void SealedVault::rewrapForClicks(
     const std::vector<QPoint>& recordedClicks, QSize recordedSize, const KdfParams& clickKdf)
 {

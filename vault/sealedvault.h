@@ -62,6 +62,11 @@ public:
     // over 4,096 bytes, naming its row).
     void write(TIniFile& ini, const PlainTable& table) const;
 
+    // Another holder of the same data key and wraps, in guarded memory of
+    // its own: a change tried on the copy (new clicks that may fail to be
+    // written) leaves this one as it was.
+    SealedVault copy() const;
+
     // What the file keeps in clear of the click secret.
     const ClickSecretClear& clickSecretClear() const { return m_clicks; }
 

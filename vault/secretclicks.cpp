@@ -28,7 +28,12 @@ void SecretClicks::append(QPoint click)
 
 void SecretClicks::clear()
 {
-    if (!m_points.empty())
-        sodium_memzero(m_points.data(), m_points.size() * sizeof(QPoint));
-    m_points.clear();
+    WipeClicks(m_points);
+}
+
+void WipeClicks(std::vector<QPoint>& clicks)
+{
+    if (!clicks.empty())
+        sodium_memzero(clicks.data(), clicks.size() * sizeof(QPoint));
+    clicks.clear();
 }

@@ -24,3 +24,9 @@ public:
 private:
     std::vector<QPoint> m_points;
 };
+
+// Wipes the clicks of a list that may grow without bound (a scrambled
+// secret has no limit on its clicks), then empties it. Copies a vector
+// left behind as it grew are not reached: hold such lists for as short a
+// time as they are needed.
+void WipeClicks(std::vector<QPoint>& clicks);
