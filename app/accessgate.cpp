@@ -1,6 +1,9 @@
 #include "app/accessgate.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <optional>
 
 #include "base/cp1252.h"
 #include "base/filesystem.h"
@@ -8,6 +11,8 @@
 #include "grid/stringgrid.h"
 #include "secret/picturefile.h"
 #include "secret/picturelocation.h"
+#include "secret/recoveryentryform.h"
+#include "secret/sealedverifier.h"
 #include "secret/sgraphpass.h"
 #include "secret/sshowgraph.h"
 #include "shell/errordisplay.h"
@@ -15,6 +20,8 @@
 #include "shell/termination.h"
 #include "ui/mainform.h"
 #include "vault/inifile.h"
+#include "vault/sealedsection.h"
+#include "vault/sealedvault.h"
 #include "vault/tablestore.h"
 #include "vault/vaultlayout.h"
 
@@ -120,11 +127,52 @@ QString whyNotShowable(const QString& path)
     }
 }
 
+// The secret, scrambled or encrypted, with the table it guards.
 void eraseSecretSection(const QString& iniPath)
 {
     TIniFile ini(iniPath);
     ini.ClearSection(vault::SecretSection());
+    ini.ClearSection(vault::kSealedSection);
     ini.UpdateFile();
+}
+
+// After clicks that did not open an encrypted vault: the recovery code, if
+// the user has it. The right code opens the table, then the setup dialog,
+// box ticked, for new clicks; its Quit leaves the vault as it was. Returns
+// false when the program is to end.
+bool offerTheRecoveryCode(
+    MainFormFields& fields, TGraphPass& graphPass, const SealedHeader& header, QWidget* parent)
+{
+    if (MessageDlg(QStringLiteral("Voulez-vous ouvrir le tableau avec votre code de secours ?"),
+            MsgKind::Confirmation, MsgButtons::YesNo)
+        != MsgResult::Yes)
+        return false;
+    TRecoveryEntryForm entry(parent);
+    if (ExecModal(entry) != QDialog::Accepted)
+        return false;
+    std::optional<SealedVault> opened;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            opened = SealedVault::unlockWithRecoveryCode(header, entry.Edit1->text());
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+    }
+    if (!opened) {
+        MessageDlg(
+            QStringLiteral("Ce code de secours n'ouvre pas le tableau."), MsgKind::Warning, MsgButtons::Ok);
+        return false;
+    }
+    fields.Sealed = std::make_shared<SealedVault>(std::move(*opened));
+    ExecModal(graphPass);
+    if (!fields.AccessGranted) {
+        fields.Sealed.reset();
+        return false;
+    }
+    return true;
 }
 
 // Returns false when the user chose to end, keeping the secret whose
@@ -138,11 +186,17 @@ bool askForTheSecret(MainFormFields& fields, TGraphPass& graphPass, TShowGraph& 
     QString picturePath;
     GatePicture picture = GatePicture::Missing;
     QString pictureError;
+    std::optional<SealedHeader> sealed;
     if (vaultExists) {
         {
             const TIniFile ini(fields.IniPath);
             pictureName = fromCp1252(ini.ReadEntry(vault::kConfigSection, vault::kImageKey));
-            hasSecret = ini.SectionHasKeys(vault::SecretSection());
+            // A file that holds the encrypted section is an encrypted vault,
+            // whatever else it holds; a damaged one is refused here, with
+            // its file named, and nothing is written.
+            if (HasSealedSection(ini))
+                sealed = ReadSealedSection(ini);
+            hasSecret = sealed || ini.SectionHasKeys(vault::SecretSection());
         }
         picturePath = LocatePicture(fields.AppDir, pictureName);
         // Without a secret the setup dialog opens whatever the picture holds.
@@ -174,14 +228,22 @@ bool askForTheSecret(MainFormFields& fields, TGraphPass& graphPass, TShowGraph& 
         showGraph.ImagePath = picturePath;
         MessageDlg(VerifyInvitation(), MsgKind::Information, MsgButtons::Ok);
         showGraph.Mode = ShowGraphMode::Verify;
+        if (sealed) {
+            showGraph.Verifier = SealedSecretVerifier(*sealed,
+                [&fields](std::shared_ptr<SealedVault> opened) { fields.Sealed = std::move(opened); });
+        }
         for (;;) {
             ExecModal(showGraph);
             fields.AccessGranted = showGraph.Recognized;
             if (fields.AccessGranted)
                 break;
-            if (!ShowAgainAfterRefusal(MessageDlg(RetryQuestion(), MsgKind::Confirmation, MsgButtons::YesNo)))
-                return false;
+            if (!ShowAgainAfterRefusal(
+                    MessageDlg(RetryQuestion(), MsgKind::Confirmation, MsgButtons::YesNo))) {
+                showGraph.Verifier = nullptr;
+                return sealed && offerTheRecoveryCode(fields, graphPass, *sealed, &showGraph);
+            }
         }
+        showGraph.Verifier = nullptr;
         break;
     }
     return true;
@@ -229,6 +291,7 @@ void RunAccessGate(TMainForm& mainForm, TGraphPass& graphPass, TShowGraph& showG
         return;
     }
 
+    mainForm.ApplyVaultLimits();
     loadTheTable(mainForm);
 
     StringGrid& grid = *mainForm.Grille;

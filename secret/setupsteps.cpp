@@ -9,3 +9,18 @@ SetupButtons DecideSetupButtons(const SetupState& state)
     buttons.accept = buttons.test;
     return buttons;
 }
+
+VaultChange DecideVaultChange(const SealingRequest& request)
+{
+    const bool fitToEncrypt = request.clicksRecorded >= kMinEncryptingClicks && request.recordingTested;
+    if (!request.encrypted) {
+        if (!request.boxTicked)
+            return VaultChange::StoreScrambled;
+        return fitToEncrypt ? VaultChange::Encrypt : VaultChange::RefuseUntestedClicks;
+    }
+    if (!request.boxTicked)
+        return request.clicksRecorded > 0 ? VaultChange::Decrypt : VaultChange::RefuseWithoutNewClicks;
+    if (request.clicksRecorded == 0)
+        return VaultChange::KeepEncrypted;
+    return fitToEncrypt ? VaultChange::RewrapEncrypted : VaultChange::RefuseUntestedClicks;
+}

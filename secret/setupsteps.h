@@ -20,3 +20,28 @@ struct SetupButtons {
 // picture it shows: those of this showing, or the stored ones while the
 // stored picture is kept.
 SetupButtons DecideSetupButtons(const SetupState& state);
+
+// The fewest clicks a secret that encrypts the table may have.
+inline constexpr int kMinEncryptingClicks = 5;
+
+// What OK has to go by to change the vault's kind.
+struct SealingRequest {
+    bool encrypted = false; // the vault is encrypted now
+    bool boxTicked = false; // "Chiffrer le tableau avec ce code secret"
+    int clicksRecorded = 0; // in this showing, 0 for none
+    bool recordingTested = false; // "Tester..." recognised them, after they were recorded
+};
+
+enum class VaultChange {
+    StoreScrambled, // the showing's picture and clicks, if any, as today
+    Encrypt, // the recovery code, then the table encrypted under the new clicks
+    KeepEncrypted, // nothing new to store
+    RewrapEncrypted, // the same data key under the new clicks
+    Decrypt, // after a question, the table scrambled again with the new clicks
+    RefuseUntestedClicks, // encrypting needs 5 clicks or more, recorded then tested now
+    RefuseWithoutNewClicks, // decrypting needs clicks recorded now: none are stored in clear
+};
+
+// A secret recorded in an earlier showing cannot encrypt: its points are in
+// every older copy of the file.
+VaultChange DecideVaultChange(const SealingRequest& request);

@@ -1,5 +1,7 @@
 #include "secret/sgraphpass.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -19,12 +21,15 @@
 #include "base/cp1252.h"
 #include "base/filecopy.h"
 #include "base/filesystem.h"
+#include "base/kaldrinoerror.h"
 #include "secret/chooser/picturechooser.h"
 #include "secret/clickverifier.h"
 #include "secret/mypicturesfolder.h"
 #include "secret/picturefile.h"
 #include "secret/picturelocation.h"
 #include "secret/picturename.h"
+#include "secret/recoverycodeform.h"
+#include "secret/sealedverifier.h"
 #include "secret/setupresources.h"
 #include "secret/setupsteps.h"
 #include "secret/sshowgraph.h"
@@ -36,6 +41,13 @@
 #include "shell/termination.h"
 #include "shell/windowframe.h"
 #include "vault/inifile.h"
+#include "vault/kdfcalibration.h"
+#include "vault/plaintableaccess.h"
+#include "vault/recoverycode.h"
+#include "vault/sealedsection.h"
+#include "vault/sealedvault.h"
+#include "vault/secretclicks.h"
+#include "vault/tablestore.h"
 #include "vault/vaultlayout.h"
 
 namespace {
@@ -47,6 +59,48 @@ QString lines(std::initializer_list<const char*> texts)
     for (const char* text : texts)
         joined.append(QString::fromUtf8(text));
     return joined.join(QChar(13));
+}
+
+// The wait cursor for as long as keys are derived, however that ends.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QString EncryptedNotice()
+{
+    return lines({ "Le tableau est maintenant chiffré.",
+        "Les copies du fichier kaldrino.ini faites avant aujourd'hui contiennent encore vos mots de passe "
+        "sous une forme simplement brouillée : il est prudent de changer les plus importants." });
+}
+
+QString DecryptQuestion()
+{
+    return lines({ "Le tableau ne sera plus chiffré : toute personne qui obtiendra une copie du fichier "
+                   "kaldrino.ini pourra lire vos mots de passe.",
+        "", "Voulez-vous continuer ?" });
+}
+
+QString CellsOnlyEncryptionKeepsMessage(const std::vector<CellPlace>& cells)
+{
+    QStringList named;
+    for (const CellPlace& cell : cells) {
+        if (named.size() == 10) {
+            named.append(QStringLiteral("et %1 autres").arg(cells.size() - 10));
+            break;
+        }
+        named.append(
+            QStringLiteral("ligne %1, %2")
+                .arg(cell.row)
+                .arg(cell.column == 0 ? QStringLiteral("Description") : QStringLiteral("Mot de passe")));
+    }
+    return QStringLiteral("Ces cellules ne peuvent pas être enregistrées sans chiffrement (caractères "
+                          "inconnus de Windows-1252, ou plus de 255 caractères) :")
+        + QChar(13) + named.join(QChar(13)) + QChar(13) + QChar(13)
+        + QStringLiteral("Modifiez-les, puis recommencez.");
 }
 
 QPixmap padlockPicture()
@@ -162,6 +216,11 @@ void TGraphPass::buildControls()
     Label6->setObjectName(QStringLiteral("Label6"));
     Label6->setGeometry(QRect(QPoint(40, 352), Label6->sizeHint()));
 
+    CheckBox1 = new QCheckBox(QStringLiteral("Chiffrer le tableau avec ce code secret"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setFont(dialogFont());
+    CheckBox1->setGeometry(40, 370, 545, 17);
+
     Button4 = makeButton(this, QStringLiteral("OK"), QRect(234, 408, 75, 25));
     Button4->setObjectName(QStringLiteral("Button4"));
     Button6 = makeButton(this, QStringLiteral("Quitter"), QRect(322, 408, 75, 25));
@@ -169,7 +228,8 @@ void TGraphPass::buildControls()
 
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, Button3);
-    setTabOrder(Button3, Button4);
+    setTabOrder(Button3, CheckBox1);
+    setTabOrder(CheckBox1, Button4);
     setTabOrder(Button4, Button6);
 
     ConnectClick(Button1, this, &TGraphPass::Button1Click);
@@ -197,7 +257,7 @@ void TGraphPass::RefreshButtons()
     {
         TIniFile ini(vault::vaultPath(m_mainForm.AppDir));
         m_storedName = fromCp1252(ini.ReadEntry(vault::kConfigSection, vault::kImageKey));
-        m_secretStored = ini.SectionHasKeys(vault::SecretSection());
+        m_secretStored = ini.SectionHasKeys(vault::SecretSection()) || HasSealedSection(ini);
     }
     ImageName = m_chosenName.isEmpty() ? m_storedName : m_chosenName;
     SetupState state;
@@ -215,7 +275,8 @@ void TGraphPass::FormShow()
 {
     m_chosenName.clear();
     m_chosenFolder.clear();
-    m_recorded.reset();
+    forgetRecording();
+    CheckBox1->setChecked(vaultEncrypted());
     RefreshButtons();
 }
 
@@ -265,7 +326,7 @@ void TGraphPass::takePicture(const QString& chosen)
     if (!storedPath.isEmpty()
         && QFileInfo(chosen).canonicalFilePath() == QFileInfo(storedPath).canonicalFilePath()) {
         if (!m_chosenName.isEmpty())
-            m_recorded.reset();
+            forgetRecording();
         m_chosenName.clear();
         m_chosenFolder = StorablePictureFolder(chosen.left(cut + 1));
         return;
@@ -289,7 +350,15 @@ void TGraphPass::takePicture(const QString& chosen)
     }
     m_chosenName = pictureName;
     m_chosenFolder = StorablePictureFolder(chosen.left(cut + 1));
-    m_recorded.reset();
+    forgetRecording();
+}
+
+void TGraphPass::writeChosenPicture(TIniFile& ini) const
+{
+    if (m_chosenName.isEmpty())
+        return;
+    ini.WriteEntry(vault::kConfigSection, vault::kPictureFolderKey, toCp1252(m_chosenFolder));
+    ini.WriteEntry(vault::kConfigSection, vault::kImageKey, toCp1252(m_chosenName));
 }
 
 void TGraphPass::storeSecret()
@@ -297,13 +366,91 @@ void TGraphPass::storeSecret()
     if (m_chosenName.isEmpty() && !m_recorded)
         return;
     TIniFile ini(vault::vaultPath(m_mainForm.AppDir));
-    if (!m_chosenName.isEmpty()) {
-        ini.WriteEntry(vault::kConfigSection, vault::kPictureFolderKey, toCp1252(m_chosenFolder));
-        ini.WriteEntry(vault::kConfigSection, vault::kImageKey, toCp1252(m_chosenName));
-    }
+    writeChosenPicture(ini);
     if (m_recorded)
         WriteClickSecret(ini, *m_recorded);
     ini.UpdateFile();
+}
+
+bool TGraphPass::vaultEncrypted() const
+{
+    const TIniFile ini(vault::vaultPath(m_mainForm.AppDir));
+    return HasSealedSection(ini);
+}
+
+bool TGraphPass::encryptVault()
+{
+    const QString code = NewRecoveryCode();
+    TRecoveryCodeForm codeForm(code, this);
+    if (ExecModal(codeForm) != QDialog::Accepted)
+        return false;
+
+    const WaitCursor wait;
+    const QString path = vault::vaultPath(m_mainForm.AppDir);
+    // The table as the table window saved it before this dialog opened;
+    // none yet at the first setup.
+    PlainTable table { { QStringLiteral("Description"), QStringLiteral("Mot de passe") },
+        { QString(), QString() } };
+    {
+        PlainTableAccess access(table);
+        LoadTable(path, access);
+    }
+    auto sealed = std::make_shared<SealedVault>(
+        SealedVault::create(m_recorded->points, m_recorded->shownSize, code, ClickKdfForNewVault()));
+    {
+        // One write: the encrypted table in, the scrambled section (table,
+        // points, sizes, decoys) out whole.
+        TIniFile ini(path);
+        writeChosenPicture(ini);
+        ini.ClearSection(vault::SecretSection());
+        sealed->write(ini, table);
+        ini.UpdateFile();
+    }
+    m_mainForm.Sealed = std::move(sealed);
+    MessageDlg(EncryptedNotice(), MsgKind::Warning, MsgButtons::Ok);
+    return true;
+}
+
+void TGraphPass::rewrapVault()
+{
+    if (!m_mainForm.Sealed)
+        throw KaldrinoError("Le tableau chiffré n'est pas ouvert");
+    const WaitCursor wait;
+    TIniFile ini(vault::vaultPath(m_mainForm.AppDir));
+    const SealedHeader header = ReadSealedSection(ini);
+    const PlainTable table = m_mainForm.Sealed->openTable(header);
+    // Tried on a copy: a write that fails leaves the open vault as it was.
+    auto sealed = std::make_shared<SealedVault>(m_mainForm.Sealed->copy());
+    sealed->rewrapForClicks(m_recorded->points, m_recorded->shownSize, header.clickWrap.kdf);
+    writeChosenPicture(ini);
+    sealed->write(ini, table);
+    ini.UpdateFile();
+    m_mainForm.Sealed = std::move(sealed);
+}
+
+bool TGraphPass::decryptVault()
+{
+    if (!m_mainForm.Sealed)
+        throw KaldrinoError("Le tableau chiffré n'est pas ouvert");
+    if (MessageDlg(DecryptQuestion(), MsgKind::Confirmation, MsgButtons::YesNoDefaultNo) != MsgResult::Yes)
+        return false;
+    const WaitCursor wait;
+    TIniFile ini(vault::vaultPath(m_mainForm.AppDir));
+    PlainTable table = m_mainForm.Sealed->openTable(ReadSealedSection(ini));
+    const std::vector<CellPlace> cells = CellsOnlyEncryptionKeeps(table);
+    if (!cells.empty()) {
+        MessageDlg(CellsOnlyEncryptionKeepsMessage(cells), MsgKind::Warning, MsgButtons::Ok);
+        return false;
+    }
+    writeChosenPicture(ini);
+    ini.ClearSection(vault::kSealedSection);
+    ini.ClearSection(vault::SecretSection());
+    PlainTableAccess access(table);
+    SaveTable(ini, access);
+    WriteClickSecret(ini, *m_recorded);
+    ini.UpdateFile();
+    m_mainForm.Sealed.reset();
+    return true;
 }
 
 void TGraphPass::Button2Click()
@@ -320,8 +467,11 @@ void TGraphPass::Button2Click()
     m_showGraph.ImagePath = picturePath();
     ExecModal(m_showGraph);
     // A recording without a click keeps what there was.
-    if (!m_showGraph.Recorded.points.empty())
-        m_recorded = std::exchange(m_showGraph.Recorded, RecordedClicks());
+    if (!m_showGraph.Recorded.points.empty()) {
+        forgetRecording();
+        m_recorded = RecordedClicks { m_showGraph.Recorded.points, m_showGraph.Recorded.shownSize };
+        WipeClicks(m_showGraph.Recorded.points);
+    }
     RefreshButtons();
 }
 
@@ -334,10 +484,20 @@ void TGraphPass::Button3Click()
         MsgKind::Information, MsgButtons::Ok);
     m_showGraph.Mode = ShowGraphMode::Verify;
     m_showGraph.ImagePath = picturePath();
-    m_showGraph.Verifier = m_recorded ? RecordedSecretVerifier(*m_recorded)
-                                      : StoredSecretVerifier(vault::vaultPath(m_mainForm.AppDir));
+    const QString path = vault::vaultPath(m_mainForm.AppDir);
+    if (m_recorded) {
+        m_showGraph.Verifier = RecordedSecretVerifier(*m_recorded);
+    } else if (vaultEncrypted()) {
+        const TIniFile ini(path);
+        m_showGraph.Verifier
+            = SealedSecretVerifier(ReadSealedSection(ini), [](std::shared_ptr<SealedVault>) {});
+    } else {
+        m_showGraph.Verifier = StoredSecretVerifier(path);
+    }
     ExecModal(m_showGraph);
     m_showGraph.Verifier = nullptr;
+    if (m_recorded && m_showGraph.Recognized)
+        m_recordingTested = true;
     if (m_showGraph.Recognized)
         MessageDlg(QStringLiteral("Bravo, le code secret a bien été reconnu !"), MsgKind::Information,
             MsgButtons::Ok);
@@ -353,9 +513,51 @@ void TGraphPass::Button4Click()
 {
     // A write that fails leaves the previous secret in the vault and this
     // one in the dialog, to try again.
-    storeSecret();
+    SealingRequest request;
+    request.encrypted = vaultEncrypted();
+    request.boxTicked = CheckBox1->isChecked();
+    request.clicksRecorded = m_recorded ? int(m_recorded->points.size()) : 0;
+    request.recordingTested = m_recordingTested;
+    switch (DecideVaultChange(request)) {
+    case VaultChange::RefuseUntestedClicks:
+        MessageDlg(
+            QStringLiteral("Pour chiffrer le tableau, enregistrez un code secret d'au moins 5 clics, puis "
+                           "testez-le avec succès."),
+            MsgKind::Warning, MsgButtons::Ok);
+        return;
+    case VaultChange::RefuseWithoutNewClicks:
+        MessageDlg(
+            QStringLiteral("Pour ne plus chiffrer le tableau, enregistrez un nouveau code secret, puis "
+                           "testez-le."),
+            MsgKind::Warning, MsgButtons::Ok);
+        return;
+    case VaultChange::StoreScrambled:
+        storeSecret();
+        break;
+    case VaultChange::Encrypt:
+        if (!encryptVault())
+            return;
+        break;
+    case VaultChange::KeepEncrypted:
+        break;
+    case VaultChange::RewrapEncrypted:
+        rewrapVault();
+        break;
+    case VaultChange::Decrypt:
+        if (!decryptVault())
+            return;
+        break;
+    }
     m_mainForm.AccessGranted = true;
     accept();
+}
+
+void TGraphPass::forgetRecording()
+{
+    if (m_recorded)
+        WipeClicks(m_recorded->points);
+    m_recorded.reset();
+    m_recordingTested = false;
 }
 
 void TGraphPass::Button6Click()
@@ -387,7 +589,7 @@ void TGraphPass::done(int result)
     m_copies.clear();
     m_chosenName.clear();
     m_chosenFolder.clear();
-    m_recorded.reset();
+    forgetRecording();
     QDialog::done(result);
 }
 

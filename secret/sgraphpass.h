@@ -7,9 +7,11 @@
 
 #include "vault/secretstore.h"
 
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QPushButton;
+class TIniFile;
 class TOpenPictureDialog;
 class TShowGraph;
 struct MainFormFields;
@@ -39,6 +41,7 @@ public:
     QPushButton* Button3; // "Tester...": make the clicks again
     QPushButton* Button4; // "OK": keep the secret and open the table
     QPushButton* Button6; // "Quitter": leave the program
+    QCheckBox* CheckBox1; // "Chiffrer le tableau avec ce code secret"
     TOpenPictureDialog* OpenPictureDialog1;
 
     QString PictureFolder;
@@ -72,6 +75,16 @@ private:
     void takePicture(const QString& chosen);
     // Writes the showing's picture and clicks into the vault, in one write.
     void storeSecret();
+    // The showing's picture, when one was chosen, into the open file.
+    void writeChosenPicture(TIniFile& ini) const;
+    // The vault's kind changed at OK; false when the user or a check
+    // stopped it, the vault then as it was.
+    bool encryptVault();
+    void rewrapVault();
+    bool decryptVault();
+    bool vaultEncrypted() const;
+    // Wipes the clicks of this showing's recording, and its test.
+    void forgetRecording();
 
     MainFormFields& m_mainForm;
     TShowGraph& m_showGraph;
@@ -81,5 +94,6 @@ private:
     QString m_chosenName; // the picture chosen in this showing, empty for the stored one
     QString m_chosenFolder; // the folder it was chosen from
     std::optional<RecordedClicks> m_recorded; // clicks recorded in this showing, on ImageName
+    bool m_recordingTested = false; // "Tester..." recognised m_recorded
     QStringList m_copies; // pictures this showing copied into AppDir
 };

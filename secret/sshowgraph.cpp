@@ -15,6 +15,7 @@
 #include "shell/errordisplay.h"
 #include "shell/fonts.h"
 #include "shell/mainformfields.h"
+#include "vault/secretclicks.h"
 #include "vault/vaultlayout.h"
 
 namespace {
@@ -96,8 +97,10 @@ void TShowGraph::FormShow()
     // Nothing of the previous showing may stand when the load fails.
     ClickCount = 0;
     Recognized = false;
-    Recorded = RecordedClicks();
-    m_clicks.clear();
+    WipeClicks(Recorded.points);
+    Recorded.shownSize = QSize();
+    WipeClicks(m_clicks);
+    m_clicks.reserve(64); // a list that grows leaves copies behind
     LoadPicture(ImagePath);
 }
 
@@ -157,7 +160,7 @@ void TShowGraph::FormClose()
     // Clicks on a picture that was not there recognise nothing.
     if (Mode == ShowGraphMode::Verify && pictureShown() && ClickCount > 0)
         verifyClicks();
-    m_clicks.clear();
+    WipeClicks(m_clicks);
 }
 
 void TShowGraph::verifyClicks()

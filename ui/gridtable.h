@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vault/plaintable.h"
 #include "vault/tablestore.h"
 
 class StringGrid;
@@ -23,3 +24,7 @@ public:
 private:
     StringGrid& m_grid;
 };
+
+// The grid's rows as an encrypted vault keeps them, and back.
+PlainTable GridToPlainTable(const StringGrid& grid);
+void PlainTableToGrid(const PlainTable& table, StringGrid& grid);

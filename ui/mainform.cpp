@@ -27,6 +27,9 @@
 #include "ui/gridtable.h"
 #include "ui/urllabel.h"
 #include "vault/encryptdecrypt.h"
+#include "vault/inifile.h"
+#include "vault/sealedsection.h"
+#include "vault/sealedvault.h"
 #include "vault/tablestore.h"
 #include "vault/vaultlayout.h"
 
@@ -169,10 +172,7 @@ void TMainForm::setUpGrid()
     Grille->setRowCount(2);
     Grille->setCell(0, 0, QStringLiteral("Description"));
     Grille->setCell(1, 0, QStringLiteral("Mot de passe"));
-    // What the user types is what the vault can keep, so nothing is lost
-    // silently on the way to the file.
-    Grille->setEditorMaxLength(vault::kLongestText);
-    Grille->setEditorCharFilter(&isCp1252Representable);
+    ApplyVaultLimits();
     // Text sorts by the bytes the vault stores.
     Grille->setSortTextByte(&cp1252Byte);
     Grille->onRowChanging
@@ -192,16 +192,44 @@ void TMainForm::setUpGrid()
     Button3->setEnabled(Grille->row() > 1);
 }
 
+void TMainForm::ApplyVaultLimits()
+{
+    // What the user types is what the vault can keep, so nothing is lost
+    // silently on the way to the file: Windows-1252 and its longest text in
+    // the scrambled vault; any text in the encrypted one, whose cells hold
+    // 4,096 bytes of UTF-8 (a longer cell is refused, by row, at the save).
+    if (Fields.Sealed) {
+        Grille->setEditorMaxLength(int(kMaxSealedCellBytes));
+        Grille->setEditorCharFilter([](QChar) { return true; });
+    } else {
+        Grille->setEditorMaxLength(vault::kLongestText);
+        Grille->setEditorCharFilter(&isCp1252Representable);
+    }
+}
+
 void TMainForm::SaveTable()
 {
+    const QString path = vault::vaultPath(Fields.AppDir);
+    if (Fields.Sealed) {
+        TIniFile ini(path);
+        Fields.Sealed->write(ini, GridToPlainTable(*Grille));
+        ini.UpdateFile();
+        return;
+    }
     GridTable table(*Grille);
-    ::SaveTable(vault::vaultPath(Fields.AppDir), table);
+    ::SaveTable(path, table);
 }
 
 TableLoadNotice TMainForm::LoadTable()
 {
+    const QString path = vault::vaultPath(Fields.AppDir);
+    if (Fields.Sealed) {
+        const TIniFile ini(path);
+        PlainTableToGrid(Fields.Sealed->openTable(ReadSealedSection(ini)), *Grille);
+        return TableLoadNotice();
+    }
     GridTable table(*Grille);
-    return ::LoadTable(vault::vaultPath(Fields.AppDir), table);
+    return ::LoadTable(path, table);
 }
 
 void TMainForm::setVisible(bool visible)
@@ -313,6 +341,8 @@ void TMainForm::Button4Click()
     SaveTable();
     if (m_graphPass)
         ExecModal(*m_graphPass);
+    // The dialog's OK may have encrypted the vault, or stopped encrypting it.
+    ApplyVaultLimits();
 }
 
 void TMainForm::GrilleRowChanging(int /*oldRow*/, int newRow, bool& /*allow*/)

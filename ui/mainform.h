@@ -42,9 +42,14 @@ public:
     // The setup dialog that "Modifier le code secret graphique..." opens.
     void setGraphPass(QDialog* dialog) { m_graphPass = dialog; }
 
-    // The table's trips to and from the vault file AppDir + "kaldrino.ini".
+    // The table's trips to and from the vault file AppDir + "kaldrino.ini":
+    // encrypted with Fields.Sealed's data key when the vault is encrypted,
+    // scrambled otherwise.
     void SaveTable();
     TableLoadNotice LoadTable();
+    // Lets the cell editor take what the vault's kind can keep; called
+    // again whenever the kind changes.
+    void ApplyVaultLimits();
 
     void setVisible(bool visible) override;
 

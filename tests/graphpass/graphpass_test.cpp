@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -20,9 +22,13 @@
 #include "base/kaldrinoerror.h"
 #include "bitmapfile.h"
 #include "filetestutil.h"
+#include "memorytable.h"
 #include "secret/chooser/picturechooser.h"
+#include "secret/clickverifier.h"
 #include "secret/mypicturesfolder.h"
 #include "secret/picturebox.h"
+#include "secret/recoverycodeform.h"
+#include "secret/setupsteps.h"
 #include "secret/sgraphpass.h"
 #include "secret/sshowgraph.h"
 #include "shell/fonts.h"
@@ -34,7 +40,11 @@
 #include "tempdir.h"
 #include "vault/encryptdecrypt.h"
 #include "vault/inifile.h"
+#include "vault/kdfcalibration.h"
+#include "vault/sealedsection.h"
+#include "vault/sealedvault.h"
 #include "vault/secretstore.h"
+#include "vault/tablestore.h"
 #include "vault/vaultlayout.h"
 
 namespace {
@@ -200,6 +210,7 @@ TEST_F(GraphPassTest, ControlsSitAtTheirPositionsWithTheirTexts)
         { dialog.Button3, { 40, 298, 545, 25 } },
         { dialog.Button4, { 234, 408, 75, 25 } },
         { dialog.Button6, { 322, 408, 75, 25 } },
+        { dialog.CheckBox1, { 40, 370, 545, 17 } },
     };
     for (const auto& c : fixed)
         EXPECT_EQ(c.widget->geometry(), c.bounds) << c.widget->objectName().toStdString();
@@ -252,12 +263,16 @@ TEST_F(GraphPassTest, NoTextIsClipped)
     }
     for (QPushButton* b : dialog.findChildren<QPushButton*>())
         EXPECT_LT(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->text().toStdString();
+    EXPECT_LE(dialog.CheckBox1->sizeHint().width(), dialog.CheckBox1->width());
+    EXPECT_LE(dialog.CheckBox1->sizeHint().height(), dialog.CheckBox1->height() + 2);
+    EXPECT_EQ(dialog.CheckBox1->text(), QStringLiteral("Chiffrer le tableau avec ce code secret"));
+    EXPECT_EQ(dialog.CheckBox1->font(), dialogFont());
 }
 
 TEST_F(GraphPassTest, TabOrderRunsThroughTheButtons)
 {
-    const std::vector<QWidget*> order { dialog.Button1, dialog.Button2, dialog.Button3, dialog.Button4,
-        dialog.Button6 };
+    const std::vector<QWidget*> order { dialog.Button1, dialog.Button2, dialog.Button3, dialog.CheckBox1,
+        dialog.Button4, dialog.Button6 };
     for (size_t i = 0; i + 1 < order.size(); ++i) {
         QWidget* next = order[i]->nextInFocusChain();
         while (next->focusPolicy() == Qt::NoFocus || !(next->focusPolicy() & Qt::TabFocus))
@@ -960,6 +975,244 @@ TEST_F(SecretChange, AFailedWriteAtOkKeepsTheOldSecret)
     dialog.Button4->click();
     EXPECT_TRUE(fields.AccessGranted);
     EXPECT_EQ(configEntry(vault::kImageKey), "new.bmp");
+}
+
+// --- encrypting the table ---------------------------------------------------
+
+class Encryption : public SecretChange {
+protected:
+    void SetUp() override
+    {
+        SecretChange::SetUp();
+        setClickKdfForTesting(InteractiveKdfParams());
+        storeOldSecret();
+        MemoryTable table({ { "Description", "Mot de passe" }, { "Banque", "Zorglub42" } });
+        SaveTable(fields.IniPath, table);
+        dialog.show();
+    }
+
+    void TearDown() override
+    {
+        setClickKdfForTesting(std::nullopt);
+        dialog.hide();
+        SecretChange::TearDown();
+    }
+
+    // One recording of these clicks, in one showing of the screen.
+    void record(const std::vector<QPoint>& points)
+    {
+        whenShown(&screen, [this, points] {
+            for (const QPoint& at : points)
+                QTest::mouseClick(screen.Image1, Qt::LeftButton, {}, at);
+            QTest::keyClick(&screen, Qt::Key_Escape);
+        });
+        dialog.Button2Click();
+    }
+
+    bool test(const std::vector<QPoint>& points)
+    {
+        messages.clear();
+        whenShown(&screen, [this, points] {
+            for (const QPoint& at : points)
+                QTest::mouseClick(screen.Image1, Qt::LeftButton, {}, at);
+            QTest::keyClick(&screen, Qt::Key_Escape);
+        });
+        dialog.Button3Click();
+        return !messages.empty() && messages.back().kind == MsgKind::Information;
+    }
+
+    // OK, with the recovery window answered: the code typed again in lower
+    // case with blanks, then its OK; or its close box. Returns the code.
+    QString pressOkAndRetypeTheCode(bool retype = true)
+    {
+        QString code;
+        QTimer::singleShot(0, [&] {
+            QTest::qWaitFor(
+                [] { return qobject_cast<TRecoveryCodeForm*>(QApplication::activeModalWidget()); }, 5000);
+            auto* form = qobject_cast<TRecoveryCodeForm*>(QApplication::activeModalWidget());
+            if (!form)
+                return;
+            code = form->Edit1->text();
+            EXPECT_EQ(form->focusWidget(), form->Edit1);
+            EXPECT_EQ(form->Edit1->selectedText(), code);
+            EXPECT_TRUE(form->Edit1->isReadOnly());
+            EXPECT_FALSE(form->Button1->isEnabled());
+            if (!retype) {
+                form->close();
+                return;
+            }
+            QTest::keyClicks(form->Edit2, code.toLower().replace(QLatin1Char('-'), QLatin1Char(' ')));
+            EXPECT_TRUE(form->Button1->isEnabled());
+            QTest::mouseClick(form->Button1, Qt::LeftButton);
+        });
+        messages.clear();
+        dialog.Button4->click();
+        return code;
+    }
+
+    SealedHeader header() const { return ReadSealedSection(TIniFile(fields.IniPath)); }
+
+    const std::vector<QPoint> five { { 5, 5 }, { 20, 10 }, { 40, 20 }, { 60, 30 }, { 30, 40 } };
+};
+
+TEST(DecideVaultChange, EncryptingTakesFiveClicksRecordedAndTestedNow)
+{
+    const struct {
+        const char* name;
+        SealingRequest request;
+        VaultChange change;
+    } cases[] = {
+        { "scrambled, box off", { false, false, 0, false }, VaultChange::StoreScrambled },
+        { "scrambled, box off, new clicks", { false, false, 3, false }, VaultChange::StoreScrambled },
+        { "box on, no new clicks", { false, true, 0, false }, VaultChange::RefuseUntestedClicks },
+        { "box on, 4 tested clicks", { false, true, 4, true }, VaultChange::RefuseUntestedClicks },
+        { "box on, 5 untested clicks", { false, true, 5, false }, VaultChange::RefuseUntestedClicks },
+        { "box on, 5 tested clicks", { false, true, 5, true }, VaultChange::Encrypt },
+        { "encrypted, nothing new", { true, true, 0, false }, VaultChange::KeepEncrypted },
+        { "encrypted, 6 tested clicks", { true, true, 6, true }, VaultChange::RewrapEncrypted },
+        { "encrypted, 6 untested clicks", { true, true, 6, false }, VaultChange::RefuseUntestedClicks },
+        { "encrypted, box off, no new clicks", { true, false, 0, false },
+            VaultChange::RefuseWithoutNewClicks },
+        { "encrypted, box off, new clicks", { true, false, 2, false }, VaultChange::Decrypt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecideVaultChange(c.request), c.change) << c.name;
+}
+
+// The box shows the vault's kind; encrypting needs five clicks recorded and
+// tested in this showing; then the recovery code, then one write: the
+// sealed section in, the scrambled section out, the table kept.
+TEST_F(Encryption, OkEncryptsWithTheNewClicksAfterTheRecoveryCode)
+{
+    EXPECT_FALSE(dialog.CheckBox1->isChecked());
+    dialog.CheckBox1->setChecked(true);
+    const std::string before = readBytes(fields.IniPath);
+    const QString refusal = QStringLiteral("Pour chiffrer le tableau, enregistrez un code secret d'au moins "
+                                           "5 clics, puis testez-le avec succès.");
+
+    messages.clear();
+    dialog.Button4->click(); // the stored secret: its points are in every older copy
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, refusal);
+    record(five);
+    messages.clear();
+    dialog.Button4->click(); // not tested
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, refusal);
+    EXPECT_EQ(readBytes(fields.IniPath), before);
+    EXPECT_TRUE(dialog.isVisible());
+
+    ASSERT_TRUE(test(five));
+    const QString code = pressOkAndRetypeTheCode();
+    ASSERT_FALSE(code.isEmpty());
+    EXPECT_TRUE(fields.AccessGranted);
+    ASSERT_NE(fields.Sealed, nullptr);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(messages.back().text.startsWith(QStringLiteral("Le tableau est maintenant chiffré.")));
+
+    const TIniFile ini(fields.IniPath);
+    EXPECT_TRUE(HasSealedSection(ini));
+    EXPECT_FALSE(ini.SectionHasKeys(vault::SecretSection()));
+    EXPECT_EQ(configEntry(vault::kImageKey), "old.bmp");
+    const std::string text = readBytes(fields.IniPath);
+    EXPECT_EQ(text.find("Zorglub42"), std::string::npos);
+    EXPECT_EQ(text.find(EncryptText("Zorglub42")), std::string::npos);
+
+    const PlainTable table = fields.Sealed->openTable(header());
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[1], (PlainRow { QStringLiteral("Banque"), QStringLiteral("Zorglub42") }));
+    EXPECT_TRUE(SealedVault::unlockWithClicks(header(), five));
+    std::vector<QPoint> off = five;
+    off[2].rx() += 11;
+    EXPECT_FALSE(SealedVault::unlockWithClicks(header(), off));
+    EXPECT_TRUE(SealedVault::unlockWithRecoveryCode(header(), code.toLower()));
+}
+
+TEST_F(Encryption, ClosingTheRecoveryWindowWritesNothing)
+{
+    dialog.CheckBox1->setChecked(true);
+    record(five);
+    ASSERT_TRUE(test(five));
+    const std::string before = readBytes(fields.IniPath);
+
+    pressOkAndRetypeTheCode(false);
+
+    EXPECT_EQ(readBytes(fields.IniPath), before);
+    EXPECT_FALSE(fields.AccessGranted);
+    EXPECT_EQ(fields.Sealed, nullptr);
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+// New clicks for an encrypted vault wrap the same data key: they open it,
+// the old ones no longer do, and the recovery code still does. Turning
+// encryption off asks first, names the cells only encryption keeps, and
+// then scrambles the table with the new clicks.
+TEST_F(Encryption, NewClicksRewrapThenTurningOffScramblesAgain)
+{
+    dialog.CheckBox1->setChecked(true);
+    record(five);
+    ASSERT_TRUE(test(five));
+    const QString code = pressOkAndRetypeTheCode();
+    ASSERT_NE(fields.Sealed, nullptr);
+
+    dialog.show();
+    EXPECT_TRUE(dialog.CheckBox1->isChecked());
+    EXPECT_TRUE(test(five)) << "the stored encrypted secret";
+    const std::vector<QPoint> six { { 50, 5 }, { 40, 10 }, { 30, 20 }, { 20, 30 }, { 10, 40 }, { 55, 45 } };
+    record(six);
+    ASSERT_TRUE(test(six));
+    messages.clear();
+    dialog.Button4->click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(SealedVault::unlockWithClicks(header(), six));
+    EXPECT_FALSE(SealedVault::unlockWithClicks(header(), five));
+    EXPECT_TRUE(SealedVault::unlockWithRecoveryCode(header(), code));
+
+    // A cell the scrambled vault cannot keep.
+    {
+        TIniFile ini(fields.IniPath);
+        fields.Sealed->write(ini,
+            { { QStringLiteral("Description"), QStringLiteral("Mot de passe") },
+                { QStringLiteral("Banque"), QStringLiteral("Zorg\u0142ub") } });
+        ini.UpdateFile();
+    }
+    dialog.show();
+    dialog.CheckBox1->setChecked(false);
+    messages.clear();
+    dialog.Button4->click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text,
+        QStringLiteral(
+            "Pour ne plus chiffrer le tableau, enregistrez un nouveau code secret, puis testez-le."));
+    const std::vector<QPoint> two { { 10, 10 }, { 50, 40 } };
+    record(two);
+    answer = MsgResult::Yes;
+    messages.clear();
+    const std::string before = readBytes(fields.IniPath);
+    dialog.Button4->click();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Le tableau ne sera plus chiffré")));
+    EXPECT_TRUE(messages[1].text.contains(QStringLiteral("ligne 1, Mot de passe")))
+        << messages[1].text.toStdString();
+    EXPECT_EQ(readBytes(fields.IniPath), before);
+
+    {
+        TIniFile ini(fields.IniPath);
+        fields.Sealed->write(ini,
+            { { QStringLiteral("Description"), QStringLiteral("Mot de passe") },
+                { QStringLiteral("Banque"), QStringLiteral("Zorglub\u00E9") } });
+        ini.UpdateFile();
+    }
+    fields.AccessGranted = false;
+    dialog.Button4->click();
+    EXPECT_TRUE(fields.AccessGranted);
+    EXPECT_EQ(fields.Sealed, nullptr);
+    const TIniFile ini(fields.IniPath);
+    EXPECT_FALSE(HasSealedSection(ini));
+    MemoryTable table;
+    LoadTable(fields.IniPath, table);
+    EXPECT_EQ(table.cell(1, 1), toCp1252(QStringLiteral("Zorglub\u00E9")));
+    EXPECT_TRUE(StoredSecretVerifier(fields.IniPath)(two, QSize(64, 48), QSize(64, 48)));
 }
 
 } // namespace
