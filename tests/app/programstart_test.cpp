@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 
@@ -14,11 +18,17 @@
 #include "grid/stringgrid.h"
 #include "memorytable.h"
 #include "secret/picturebox.h"
+#include "secret/recoveryentryform.h"
+#include "secret/sgraphpass.h"
 #include "shell/messagebox.h"
 #include "shell/termination.h"
 #include "tempdir.h"
 #include "vault/encryptdecrypt.h"
 #include "vault/inifile.h"
+#include "vault/recoverycode.h"
+#include "vault/sealedsection.h"
+#include "vault/sealedvault.h"
+#include "vault/vaultkdf.h"
 #include "vault/vaultlayout.h"
 #include "windowdriver.h"
 
@@ -511,6 +521,134 @@ TEST_F(ProgramStartTest, WrongClicksCanBeTriedAgainOrEndTheProgram)
             EXPECT_FALSE(windows->MainForm.Fields.AccessGranted);
             EXPECT_FALSE(windows->MainForm.isVisible());
         }
+        EXPECT_EQ(vaultBytes(), before);
+    }
+}
+
+// --- an encrypted vault -------------------------------------------------------
+
+class EncryptedStart : public ProgramStartTest {
+protected:
+    void SetUp() override
+    {
+        ProgramStartTest::SetUp();
+        makePicture();
+        storePictureName();
+        code = NewRecoveryCode();
+        SealedVault vault = SealedVault::create(kSecret, QSize(200, 150), code, InteractiveKdfParams());
+        TIniFile ini(iniPath());
+        vault.write(ini, kTable);
+        ini.UpdateFile();
+    }
+
+    const PlainTable kTable { { QStringLiteral("Description"), QStringLiteral("Mot de passe") },
+        { QStringLiteral("\u00C9t\u00E9 \u2603"), QStringLiteral("\u6F22\u5B57-p\u0142ug") } };
+    QString code;
+};
+
+// The clicks open it; the table takes what the scrambled vault could not
+// hold, and the window saves it encrypted again.
+TEST_F(EncryptedStart, ItsClicksOpenItAndTheTableIsSavedEncrypted)
+{
+    clickOnScreenWhenShown({ QPoint(50, 20), QPoint(140, 120) }); // 10 pixels off on both axes
+
+    start();
+
+    TMainForm& form = windows->MainForm;
+    ASSERT_TRUE(form.Fields.AccessGranted);
+    ASSERT_NE(form.Fields.Sealed, nullptr);
+    EXPECT_EQ(form.Grille->cell(0, 1), kTable[1][0]);
+    EXPECT_EQ(form.Grille->cell(1, 1), kTable[1][1]);
+    form.Grille->setCell(1, 1, QStringLiteral("\u2603\u2603"));
+    form.close();
+
+    const TIniFile ini(iniPath());
+    EXPECT_FALSE(ini.SectionHasKeys(vault::SecretSection()));
+    const SealedHeader header = ReadSealedSection(ini);
+    const std::optional<SealedVault> reopened = SealedVault::unlockWithClicks(header, kSecret);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->openTable(header)[1][1], QStringLiteral("\u2603\u2603"));
+}
+
+// A damaged section is named, access refused, nothing written; no click
+// is asked for.
+TEST_F(EncryptedStart, ADamagedSectionIsNamedAndNothingIsWritten)
+{
+    {
+        TIniFile ini(iniPath());
+        std::string part = ini.ReadEntry(vault::kSealedSection, "table1");
+        part[part.size() / 2] = part[part.size() / 2] == 'A' ? 'B' : 'A';
+        ini.WriteEntry(vault::kSealedSection, "table1", part);
+        ini.UpdateFile();
+    }
+    const std::string before = vaultBytes();
+
+    start();
+
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[0].text.startsWith(
+        QStringLiteral("Le tableau chiffré de ") + iniPath() + QStringLiteral(" est endommagé")))
+        << messages[0].text.toStdString();
+    EXPECT_EQ(messages[0].kind, MsgKind::Error);
+    EXPECT_TRUE(refused());
+    EXPECT_FALSE(windows->ShowGraph.isVisible());
+    EXPECT_EQ(vaultBytes(), before);
+}
+
+// Wrong clicks not tried again: the recovery code is offered. A wrong code
+// says so and ends the program; the right one opens the setup dialog, box
+// ticked, whose Quit leaves the vault as it was.
+TEST_F(EncryptedStart, AfterWrongClicksTheRecoveryCodeIsOffered)
+{
+    for (const bool right : { false, true }) {
+        SCOPED_TRACE(right ? "the right code" : "a wrong code");
+        messages.clear();
+        windows = std::make_unique<ProgramWindows>(folder.path());
+        const std::string before = vaultBytes();
+        std::vector<QString> asked;
+        setMessageSeamForTesting([&](const MessageRecord& message) {
+            messages.push_back(message);
+            asked.push_back(message.text);
+            if (message.buttons == MsgButtons::Ok)
+                return MsgResult::Ok;
+            // No to trying the clicks again, yes to the code, yes to Quit.
+            return message.text.startsWith(QStringLiteral("Accès refusé.")) ? MsgResult::No : MsgResult::Yes;
+        });
+        clickOnScreenWhenShown({ QPoint(61, 30), QPoint(150, 110) });
+        bool setupShown = false;
+        bool boxTicked = false;
+        // Polled rather than waited for: the window opens inside the gate's
+        // own modal loops.
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* entry = qobject_cast<TRecoveryEntryForm*>(modal)) {
+                entry->Edit1->setText(
+                    right ? code.toLower() : QStringLiteral("ACDE-FHJK-MNPR-TVWX-Y346-79AC"));
+                entry->Button1->click();
+            } else if (modal == &windows->GraphPass) {
+                poll.stop();
+                setupShown = true;
+                boxTicked = windows->GraphPass.CheckBox1->isChecked();
+                windows->GraphPass.Button6->click();
+            }
+        });
+        poll.start();
+
+        start();
+
+        ASSERT_GE(asked.size(), 3u);
+        EXPECT_EQ(asked[2], QStringLiteral("Voulez-vous ouvrir le tableau avec votre code de secours ?"));
+        if (right) {
+            EXPECT_TRUE(setupShown);
+            EXPECT_TRUE(boxTicked);
+            EXPECT_TRUE(TerminationRequested());
+            resetTerminationForTesting();
+        } else {
+            EXPECT_EQ(asked.back(), QStringLiteral("Ce code de secours n'ouvre pas le tableau."));
+        }
+        EXPECT_FALSE(windows->MainForm.Fields.AccessGranted);
         EXPECT_EQ(vaultBytes(), before);
     }
 }
