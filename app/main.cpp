@@ -1,11 +1,13 @@
 #include <QTimer>
 
+#include "app/processhardening.h"
 #include "app/programwindows.h"
 #include "app/singleinstance.h"
 #include "shell/kaldrinoapplication.h"
 
 int main(int argc, char** argv)
 {
+    HardenProcess();
     KaldrinoApplication app(argc, argv);
     SingleInstance instance(ExecutableFolder());
     if (!ClaimVault(instance))
