@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "printers.h"
@@ -72,6 +73,28 @@ TEST_F(WholeProgram, TheArchiveUnpacksIntoAFolderThatRuns)
         << "the executable keeps its debugging information";
     EXPECT_FALSE(sections.contains(QLatin1String(".symtab"))) << "the executable is not stripped";
     EXPECT_LT(QFileInfo(folder + QStringLiteral("kaldrino")).size(), 4 * 1024 * 1024);
+
+    // Hardened: a position-independent executable, its relocations
+    // read-only once loaded (full RELRO: bound now), stack canaries, and
+    // the C library's checked functions in place of the plain ones.
+    const QString executable = folder + QStringLiteral("kaldrino");
+    const QString header
+        = runToEnd(QStringLiteral("readelf"), { QStringLiteral("-h"), executable }, env, folder);
+    EXPECT_TRUE(header.contains(QLatin1String("Position-Independent Executable"))) << header.toStdString();
+    const QString segments = runToEnd(
+        QStringLiteral("readelf"), { QStringLiteral("-l"), QStringLiteral("-W"), executable }, env, folder);
+    EXPECT_TRUE(segments.contains(QLatin1String("GNU_RELRO"))) << "no RELRO segment";
+    const QString dynamic
+        = runToEnd(QStringLiteral("readelf"), { QStringLiteral("-d"), executable }, env, folder);
+    static const QRegularExpression boundNow(
+        QStringLiteral("\\(FLAGS\\) +BIND_NOW|\\(FLAGS_1\\) +Flags:.*\\bNOW\\b"));
+    EXPECT_TRUE(dynamic.contains(boundNow)) << "relocations are bound lazily (partial RELRO):\n"
+                                            << dynamic.toStdString();
+    const QString symbols = runToEnd(QStringLiteral("readelf"),
+        { QStringLiteral("--dyn-syms"), QStringLiteral("-W"), executable }, env, folder);
+    EXPECT_TRUE(symbols.contains(QLatin1String(" __stack_chk_fail@"))) << "no stack protector";
+    static const QRegularExpression checked(QStringLiteral(" __(?!stack_)\\w+_chk@"));
+    EXPECT_TRUE(symbols.contains(checked)) << "no checked function of _FORTIFY_SOURCE is called";
 
     // The entry in the archive names no packing folder; the user's script
     // names the folder it was unpacked in.
