@@ -113,6 +113,42 @@ TEST_F(WholeProgram, TheArchiveUnpacksIntoAFolderThatRuns)
         << menuEntry.toStdString();
     EXPECT_EQ(textOf(folder + QStringLiteral("kaldrino.desktop")), menuEntry);
 
+    // Named by a relative path with CDPATH exported, the script still finds
+    // its own folder, not one of the same name that CDPATH leads to.
+    const QString menuEntryPath = home + QStringLiteral("/.local/share/applications/kaldrino.desktop");
+    const QString decoys = work.filePath(QStringLiteral("ailleurs"));
+    QDir().mkpath(decoys + QLatin1Char('/') + name);
+    QProcessEnvironment withCdpath = userEnv;
+    withCdpath.insert(QStringLiteral("CDPATH"), decoys);
+    QFile::remove(menuEntryPath);
+    runToEnd(QStringLiteral("sh"), { name + QStringLiteral("/add-desktop-entry.sh") }, withCdpath, mine);
+    EXPECT_EQ(textOf(menuEntryPath), menuEntry);
+
+    // A folder whose name holds a tab or a line break, even a last one,
+    // cannot be named in an entry: the script says so and writes nothing.
+    for (const QString& odd : { QStringLiteral("Mes\tprogrammes"), QStringLiteral("Mes\nprogrammes"),
+             QStringLiteral("Mes programmes\n") }) {
+        const QString copy = work.filePath(odd) + QLatin1Char('/');
+        QDir().mkpath(copy);
+        for (const QString& file :
+            { QStringLiteral("add-desktop-entry.sh"), QStringLiteral("kaldrino.desktop") })
+            QFile::copy(folder + file, copy + file);
+        QFile::remove(menuEntryPath);
+        QProcess script;
+        dieWithParent(script);
+        script.setProcessEnvironment(userEnv);
+        script.start(QStringLiteral("sh"), { copy + QStringLiteral("add-desktop-entry.sh") });
+        ASSERT_TRUE(script.waitForFinished(30000));
+        const std::string shown = QString(odd)
+                                      .replace(QLatin1Char('\t'), QStringLiteral("\\t"))
+                                      .replace(QLatin1Char('\n'), QStringLiteral("\\n"))
+                                      .toStdString();
+        EXPECT_NE(script.exitCode(), 0) << shown;
+        EXPECT_TRUE(script.readAllStandardError().contains("line break or a tab")) << shown;
+        EXPECT_FALSE(QFile::exists(menuEntryPath)) << shown;
+        EXPECT_EQ(textOf(copy + QStringLiteral("kaldrino.desktop")), menuEntry) << shown;
+    }
+
     // The unpacked program starts from its folder and opens its first window.
     startDisplay(QSize(1024, 768));
     QDir().mkpath(home);
