@@ -89,8 +89,8 @@ void CellEditor::contextMenuEvent(QContextMenuEvent* event)
 void CellEditor::clipboardChanged(QClipboard::Mode mode)
 {
     // The editor copies its selected text, and the clipboard reports the
-    // change before the copy returns: any other change (another program's,
-    // or the handler's own) is not the editor's.
+    // change before the copy returns. A change at any other time is not the
+    // editor's, nor is the handler's own.
     if (!m_inOwnEvent || m_reporting || !onCopied)
         return;
     const QString copied = QGuiApplication::clipboard()->text(mode);
