@@ -112,9 +112,16 @@ TEST_F(WholeProgram, NothingOfTheTableLeaksOutOfTheRunningProgram)
             QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1") });
     EXPECT_EQ(primaryOnceChangedFrom(display(), kSample.first).text, QString());
 
-    // Its copy is marked for clipboard managers.
-    display().key(QStringLiteral("ctrl+a"));
-    display().key(QStringLiteral("ctrl+c"));
+    // Its copy, here from the editor's own menu, is marked for clipboard
+    // managers.
+    const qsizetype windows = display().windowsOf(pid()).size();
+    display().run(QStringLiteral("xdotool"), { QStringLiteral("click"), QStringLiteral("3") });
+    for (int attempt = 0; attempt < 100 && display().windowsOf(pid()).size() == windows; ++attempt)
+        QThread::msleep(100);
+    shot(QStringLiteral("editor-menu"));
+    // Down to the first item that can be chosen, "Couper", then "Copier".
+    for (const char* key : { "Down", "Down", "Return" })
+        display().key(QString::fromLatin1(key));
     Selection clipboard;
     for (int attempt = 0; attempt < 100 && clipboard.text != kSample.second; ++attempt)
         clipboard = readSelection(display(), QStringLiteral("clipboard"));
