@@ -5,8 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/leftovers.h"
@@ -57,17 +55,6 @@ TEST(IsLeftoverTemporary, OnlyAnOldTemporaryFileOfTheVaultOrAPictureOfTheUsers)
     }
 }
 
-void setModified(const QString& path, FileTime when)
-{
-    const auto since = when.time_since_epoch();
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
-    const timespec times[2] = { { seconds.count(), 0 },
-        { seconds.count(),
-            long(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count()) } };
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0)
-        << path.toStdString();
-}
-
 TEST(RemoveLeftoverTemporaries, RemovesTheLeftoversOfAFolderAndNothingElse)
 {
     TestFolder app;
@@ -80,26 +67,26 @@ TEST(RemoveLeftoverTemporaries, RemovesTheLeftoversOfAFolderAndNothingElse)
         "kaldrino.ini.~newer00" };
     for (const QString& name : leftovers + kept) {
         ASSERT_TRUE(writeBytes(app.file(name), "[secret]\r\nplivor\r\n"));
-        setModified(app.file(name), name.endsWith("newer00") ? start + 1s : before);
+        ASSERT_TRUE(setModified(app.file(name), name.endsWith("newer00") ? start + 1s : before));
     }
     // A link and a folder of a leftover's name: the link stays, and so does
     // the file it leads to.
     const QString target = elsewhere.file("kaldrino.ini.~1111111");
     ASSERT_TRUE(writeBytes(target, "someone's"));
-    setModified(target, before);
+    ASSERT_TRUE(setModified(target, before));
     ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
                   QFile::encodeName(app.file("kaldrino.ini.~2222222")).constData()),
         0);
-    setModified(app.file("kaldrino.ini.~2222222"), before);
+    ASSERT_TRUE(setModified(app.file("kaldrino.ini.~2222222"), before));
     ASSERT_TRUE(QDir().mkdir(app.file("kaldrino.ini.~3333333")));
-    setModified(app.file("kaldrino.ini.~3333333"), before);
+    ASSERT_TRUE(setModified(app.file("kaldrino.ini.~3333333"), before));
     kept << "kaldrino.ini.~2222222"
          << "kaldrino.ini.~3333333";
     // Another user's file, where the test may give one away.
     if (runningAsRoot()) {
         ASSERT_TRUE(writeBytes(app.file("kaldrino.ini.~4444444"), "theirs"));
         ASSERT_EQ(::lchown(QFile::encodeName(app.file("kaldrino.ini.~4444444")).constData(), 4321, 4321), 0);
-        setModified(app.file("kaldrino.ini.~4444444"), before);
+        ASSERT_TRUE(setModified(app.file("kaldrino.ini.~4444444"), before));
         kept << "kaldrino.ini.~4444444";
     }
 

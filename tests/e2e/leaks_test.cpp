@@ -5,8 +5,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <chrono>
 
 #include "filetestutil.h"
 #include "printers.h"
@@ -49,12 +48,6 @@ Selection primaryOnceChangedFrom(const VirtualDisplay& display, const QString& b
     return now;
 }
 
-void makeOld(const QString& path)
-{
-    const timespec anHourAgo[2] = { { ::time(nullptr) - 3600, 0 }, { ::time(nullptr) - 3600, 0 } };
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), anHourAgo, 0), 0);
-}
-
 } // namespace
 
 TEST_F(WholeProgram, NothingOfTheTableLeaksOutOfTheRunningProgram)
@@ -67,7 +60,7 @@ TEST_F(WholeProgram, NothingOfTheTableLeaksOutOfTheRunningProgram)
     const QString usersCopy = appDir() + QStringLiteral("kaldrino.ini.old");
     for (const QString& copy : { leftover, usersCopy }) {
         ASSERT_TRUE(writeBytes(copy, readBytes(vaultFile())));
-        makeOld(copy);
+        ASSERT_TRUE(setModified(copy, std::chrono::system_clock::now() - std::chrono::hours(1)));
     }
 
     startProgram();
