@@ -1,15 +1,22 @@
 #include <QTimer>
+#include <chrono>
 
+#include "app/leftovers.h"
+#include "app/processhardening.h"
 #include "app/programwindows.h"
 #include "app/singleinstance.h"
 #include "shell/kaldrinoapplication.h"
 
 int main(int argc, char** argv)
 {
+    HardenProcess();
+    const FileTime started = std::chrono::system_clock::now();
     KaldrinoApplication app(argc, argv);
     SingleInstance instance(ExecutableFolder());
     if (!ClaimVault(instance))
         return 1;
+    if (instance.held())
+        RemoveLeftoverTemporaries(ExecutableFolder(), started);
     ProgramWindows windows(ExecutableFolder());
 
     // The main window is shown from inside the event loop: the setup

@@ -35,6 +35,8 @@ public:
         Blocked,
     };
     Claim claim();
+    // Whether this run holds the lock.
+    bool held() const { return m_fd >= 0; }
 
     // The lock file's full path.
     QString path() const { return m_path; }

@@ -39,8 +39,9 @@ ReadStatus readRegularFile(const QString& path, QByteArray& content, qint64 maxB
 // Reads the file in small pieces: checking costs no copy of it in memory.
 bool fileHolds(const QString& path, std::string_view expected);
 
-// Replaces the file by a temporary file in the same folder: write, flush,
-// fsync, rename over it, fsync of the folder. Through a link that passes
+// Replaces the file by a temporary file in the same folder (named as
+// base/temporaryname.h says): write, flush, fsync, rename over it, fsync of
+// the folder. Through a link that passes
 // the rule above, the link's target is replaced and the link stays. The
 // new file belongs to the running user and is readable and writable by
 // that user only (0600), whatever the old one allowed. A file that is

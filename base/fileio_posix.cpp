@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <utility>
 
+#include "base/temporaryname.h"
+
 namespace base {
 
 namespace {
@@ -323,7 +325,7 @@ bool replaceFileAtomically(const QString& path, const ContentProducer& produce)
     QByteArray temp;
     Fd fd;
     for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
-        temp = place.name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        temp = temporaryNameFor(place.name, QRandomGenerator::global()->generate());
         fd = Fd(
             ::openat(folder, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd && errno != EEXIST)

@@ -40,6 +40,10 @@ QWidget* CellDelegate::createEditor(
         if (cell.isValid())
             model->setData(cell, text, Qt::EditRole);
     });
+    editor->onCopied = [grid = m_grid, cell](const QString& text, QClipboard::Mode mode) {
+        if (cell.isValid() && grid->onEditorCopied)
+            grid->onEditorCopied(cell.column(), cell.row() + 1, text, mode);
+    };
     m_editor = editor;
     return editor;
 }

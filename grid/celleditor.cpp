@@ -1,5 +1,9 @@
 #include "grid/celleditor.h"
 
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPointer>
 #include <QValidator>
 
 namespace {
@@ -49,6 +53,8 @@ CellEditor::CellEditor(const QString& original, int maxLength, CharFilter accept
     const int limit = maxLength > 0 ? maxLength : 32767;
     setMaxLength(int(qMax<qsizetype>(limit, original.size())));
     setValidator(new InsertionFilter(this));
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::changed, this, &CellEditor::clipboardChanged);
 }
 
 void CellEditor::setCellText(const QString& text)
@@ -57,4 +63,40 @@ void CellEditor::setCellText(const QString& text)
     // acceptable, so the text set here must count as acceptable.
     m_accepted = text;
     setText(text);
+}
+
+bool CellEditor::event(QEvent* event)
+{
+    if (m_inOwnEvent)
+        return QLineEdit::event(event);
+    const QPointer<CellEditor> self(this);
+    m_inOwnEvent = true;
+    const bool handled = QLineEdit::event(event);
+    if (self)
+        m_inOwnEvent = false;
+    return handled;
+}
+
+void CellEditor::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Qt's own menu, run inside this event rather than after it, so that its
+    // copy and cut are seen as the editor's.
+    QPointer<QMenu> menu = createStandardContextMenu();
+    menu->exec(event->globalPos());
+    delete menu;
+}
+
+void CellEditor::clipboardChanged(QClipboard::Mode mode)
+{
+    // The editor copies its selected text, and the clipboard reports the
+    // change before the copy returns. A change at any other time is not the
+    // editor's, nor is the handler's own.
+    if (!m_inOwnEvent || m_reporting || !onCopied)
+        return;
+    const QString copied = QGuiApplication::clipboard()->text(mode);
+    if (copied.isEmpty() || copied != selectedText())
+        return;
+    m_reporting = true;
+    onCopied(copied, mode);
+    m_reporting = false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <functional>
 
@@ -7,6 +8,11 @@
 // when the edit began, for Escape, and refuses any typed or pasted text that
 // holds a character its filter rejects. It never shortens the text it was
 // opened with, only refuses to grow past its limit.
+//
+// Whatever the editor itself puts on the clipboard (its copy and cut, from
+// the keyboard or its menu) or in the primary selection (where the system
+// has one, selecting text puts it there) is reported right after, while
+// nothing else has run yet: onCopied may then replace it or take it off.
 class CellEditor : public QLineEdit {
     Q_OBJECT
 public:
@@ -25,8 +31,20 @@ public:
     const QString& acceptedText() const { return m_accepted; }
     bool accepts(QChar c) const { return !m_accept || m_accept(c); }
 
+    std::function<void(const QString& text, QClipboard::Mode mode)> onCopied;
+
+protected:
+    bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 private:
+    void clipboardChanged(QClipboard::Mode mode);
+
     QString m_original;
     QString m_accepted;
     CharFilter m_accept;
+    // Inside one of the editor's own events: a change of the clipboard now
+    // is the editor's doing.
+    bool m_inOwnEvent = false;
+    bool m_reporting = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBrush>
+#include <QClipboard>
 #include <QFont>
 #include <QLocale>
 #include <QString>
@@ -84,6 +85,14 @@ public:
     // goes to the clipboard as it is. The header row offers no menu.
     void addCopyMenuItem(const QString& text, int column);
     std::function<void(int column, int row)> onCopyRequested;
+
+    // Copying from the in-place editor: called right after the editor of
+    // cell (column, row) put text on the clipboard (its Ctrl+C and Ctrl+X,
+    // its menu's copy and cut) or, where the system has one, in the primary
+    // selection (selecting text there puts it in). Nothing else has run in
+    // between, so the handler decides what stays: it may put the text back
+    // in another form, or take it off.
+    std::function<void(int column, int row, const QString& text, QClipboard::Mode mode)> onEditorCopied;
 
     // The brush and font cell (row, column) is drawn with: the header's
     // button face and header font, the entry rows' bands and cell font, then

@@ -3,12 +3,22 @@
 # folder, wherever that lies: the desktop entry beside it and the one in the
 # menu then both start the program and show the icon of this folder.
 set -eu
+# With CDPATH set, cd would look for a relative folder there first, and
+# say where it went.
+unset CDPATH
 
-folder=$(cd "$(dirname "$0")" && pwd -P)
+# The folder, found without $(...) dropping a line break that ends its name.
+case $0 in
+*/*) here=${0%/*} ;;
+*) here=. ;;
+esac
+folder=$(cd -P -- "${here:-/}" && pwd -P && echo .)
+folder=${folder%?.}
+tab=$(printf '\t')
 case $folder in
 *'
-'*)
-  echo "add-desktop-entry: a folder whose name holds a line break cannot be named in a desktop entry" >&2
+'* | *"$tab"*)
+  echo "add-desktop-entry: a folder whose name holds a line break or a tab cannot be named in a desktop entry" >&2
   exit 1
   ;;
 esac

@@ -75,6 +75,13 @@ void CopySecretToClipboard(const QString& text)
     secretGuard()->copySecret(text);
 }
 
+void ClearOwnPrimarySelection()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard && clipboard->supportsSelection() && clipboard->ownsSelection())
+        clipboard->clear(QClipboard::Selection);
+}
+
 void setSecretClipboardLifetimeForTesting(std::chrono::milliseconds lifetime)
 {
     secretLifetime() = lifetime;

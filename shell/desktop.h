@@ -22,3 +22,8 @@ void CopyToClipboard(const QString& text);
 // and when the program ends, unless something else was copied meanwhile.
 void CopySecretToClipboard(const QString& text);
 void setSecretClipboardLifetimeForTesting(std::chrono::milliseconds lifetime);
+
+// Takes off the primary selection (X11's select-and-middle-click) what this
+// program put there; a selection of another program's stays. Nothing to do
+// where the system has no primary selection.
+void ClearOwnPrimarySelection();

@@ -6,6 +6,7 @@
 
 #include "shell/errordisplay.h"
 #include "shell/fonts.h"
+#include "shell/qtsettings.h"
 #include "shell/sessionend.h"
 
 namespace {
@@ -43,6 +44,7 @@ KaldrinoApplication::KaldrinoApplication(int& /*argc*/, char** argv)
         delete translator;
 
     installFontSubstitutions();
+    DiscardQtSettings();
     EndOnSessionSignals(this);
 }
 

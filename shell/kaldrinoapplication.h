@@ -3,8 +3,9 @@
 #include <QApplication>
 
 // The application object: title "Kaldrino", Qt's French translations, the
-// font names of the windows mapped to installed families, and the one place
-// where an error escaping an event handler is shown and stopped.
+// font names of the windows mapped to installed families, none of Qt's own
+// settings kept (shell/qtsettings.h), and the one place where an error
+// escaping an event handler is shown and stopped.
 //
 // The program takes no command-line arguments: Qt sees the program name
 // alone, so none of its own options (-style, -reverse, -platform...) is

@@ -1,5 +1,6 @@
 #include "ui/mainform.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFrame>
@@ -188,6 +189,17 @@ void TMainForm::setUpGrid()
             CopySecretToClipboard(text);
         else
             CopyToClipboard(text);
+    };
+    // The same for what the cell editor copies of a password; selecting one
+    // there must not leave it in the primary selection, where any program
+    // reads it and no clipboard manager knows it is a secret.
+    Grille->onEditorCopied = [](int column, int, const QString& text, QClipboard::Mode mode) {
+        if (column != 1)
+            return;
+        if (mode == QClipboard::Clipboard)
+            CopySecretToClipboard(text);
+        else
+            ClearOwnPrimarySelection();
     };
     Button3->setEnabled(Grille->row() > 1);
 }

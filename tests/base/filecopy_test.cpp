@@ -102,7 +102,7 @@ TEST_F(FileCopy, RefusesWhatIsNotAPictureFileAndLeavesTheOlderCopy)
             [this] {
                 const QString huge = from.file("huge.bmp");
                 writeBytes(huge, "");
-                ::truncate(QFile::encodeName(huge).constData(), off_t(3) << 30); // sparse: no disk used
+                EXPECT_EQ(::truncate(QFile::encodeName(huge).constData(), off_t(3) << 30), 0); // sparse
                 return huge;
             },
             "Le fichier dépasse 256 Mo." },
@@ -110,7 +110,7 @@ TEST_F(FileCopy, RefusesWhatIsNotAPictureFileAndLeavesTheOlderCopy)
             [this] {
                 const QString big = from.file("big.bmp");
                 writeBytes(big, "");
-                ::truncate(QFile::encodeName(big).constData(), base::kMaxCopySize + 1);
+                EXPECT_EQ(::truncate(QFile::encodeName(big).constData(), base::kMaxCopySize + 1), 0);
                 return big;
             },
             "Le fichier dépasse 256 Mo." },

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QProcess>
 #include <QScreen>
 #include <QSizeGrip>
 #include <QTest>
@@ -237,6 +239,51 @@ TEST_F(ChooserTest, RealDialogRefusesAMissingFile)
     EXPECT_FALSE(chooser.Execute());
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(chooser.FileName.isEmpty());
+}
+
+// --- what the chooser leaves behind -----------------------------------------
+
+// Run by the test below, in a process of its own whose home is a fresh
+// folder: a file chosen in the real dialog, which is then destroyed (Qt's
+// dialog saves its state, the folders visited included, as it goes).
+TEST_F(ChooserTest, DISABLED_ChooseAFileInAFreshHome)
+{
+    whenModal(isChooser, [&](QWidget*) {
+        waitForListing();
+        acceptTyped(folder.file("landscape.bmp"));
+    });
+    ASSERT_TRUE(chooser.Execute());
+}
+
+// Qt would write the folders of the user's pictures into
+// ~/.config/QtProject.conf, which other users may read.
+TEST(ChooserTraces, NothingIsWrittenInTheUsersConfigurationFolders)
+{
+    TestFolder home;
+    const QString config = home.file(QStringLiteral(".config"));
+    const QString xdgConfig = home.file(QStringLiteral("xdg-config"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), xdgConfig);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_also_run_disabled_tests"),
+            QStringLiteral("--gtest_filter=ChooserTest.DISABLED_ChooseAFileInAFreshHome") });
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const std::string output = child.readAll().toStdString();
+    ASSERT_EQ(child.exitCode(), 0) << output;
+    ASSERT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+
+    for (const QString& folder : { config, xdgConfig }) {
+        QStringList written;
+        QDirIterator files(
+            folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            written << files.next();
+        EXPECT_TRUE(written.isEmpty()) << written.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 // --- the side panel on its own ----------------------------------------------

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +45,17 @@ inline ino_t fileInode(const QString& path)
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return 0;
     return st.st_ino;
+}
+
+// Sets when the entry (a link itself, not its target) was last written.
+inline bool setModified(const QString& path, std::chrono::system_clock::time_point when)
+{
+    const auto since = when.time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+    const long nanoseconds
+        = long(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count());
+    const timespec times[2] = { { seconds.count(), nanoseconds }, { seconds.count(), nanoseconds } };
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // Every entry, hidden ones and pipes included, sorted by name.

@@ -508,12 +508,12 @@ TEST_F(GraphPassTest, AFailedCopyChangesNothingAndSaysWhy)
         { "a pipe", [&] { ::mkfifo(source.constData(), 0600); }, "Ce n'est pas un fichier ordinaire." },
         { "a folder named like a picture", [&] { ::mkdir(source.constData(), 0700); },
             "C'est un dossier, pas un fichier." },
-        { "a link to an endless device", [&] { ::symlink("/dev/zero", source.constData()); },
+        { "a link to an endless device", [&] { ASSERT_EQ(::symlink("/dev/zero", source.constData()), 0); },
             "Ce n'est pas un fichier ordinaire." },
         { "a file of 3 GiB",
             [&] {
                 ASSERT_TRUE(writeBytes(QFile::decodeName(source), "BM"));
-                ::truncate(source.constData(), off_t(3) << 30); // sparse: no disk used
+                ASSERT_EQ(::truncate(source.constData(), off_t(3) << 30), 0); // sparse: no disk used
             },
             "Le fichier dépasse 256 Mo." },
     };
@@ -1027,8 +1027,8 @@ protected:
     {
         QString code;
         QTimer::singleShot(0, [&] {
-            QTest::qWaitFor(
-                [] { return qobject_cast<TRecoveryCodeForm*>(QApplication::activeModalWidget()); }, 5000);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [] { return qobject_cast<TRecoveryCodeForm*>(QApplication::activeModalWidget()); }, 5000));
             auto* form = qobject_cast<TRecoveryCodeForm*>(QApplication::activeModalWidget());
             if (!form)
                 return;

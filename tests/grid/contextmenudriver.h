@@ -9,9 +9,9 @@
 
 // Asks widget for its context menu as a right click at pos (in its own
 // coordinates) does, or as the menu key does on the focused widget. Inside
-// the menu's loop the item named choose is chosen (none when empty) and the
-// menu closes. Returns the texts of the items it offered; empty when no menu
-// opened.
+// the menu's loop the item named choose is chosen (none when empty; a
+// shortcut shown after a tab is not part of the name) and the menu closes.
+// Returns the texts of the items it offered; empty when no menu opened.
 inline QStringList openContextMenu(QWidget* widget, QPoint pos, const QString& choose = QString(),
     QContextMenuEvent::Reason reason = QContextMenuEvent::Mouse)
 {
@@ -25,7 +25,7 @@ inline QStringList openContextMenu(QWidget* widget, QPoint pos, const QString& c
         QAction* chosen = nullptr;
         for (QAction* action : menu->actions()) {
             offered << action->text();
-            if (!choose.isEmpty() && action->text() == choose)
+            if (!choose.isEmpty() && action->text().section(QLatin1Char('\t'), 0, 0) == choose)
                 chosen = action;
         }
         menu->close();

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <functional>
 
 namespace {
 
@@ -663,6 +664,110 @@ TEST_F(CopyFixture, CtrlCCopiesTheCurrentCellOnlyWhenNoEditorIsOpen)
     key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(copies.empty());
     EXPECT_EQ(grid->cell(1, 2), "2") << "Ctrl+C typed into the cell";
+}
+
+// A copy the cell editor reported.
+struct EditorCopy {
+    int column;
+    int row;
+    QString text;
+    QClipboard::Mode mode;
+    bool operator==(const EditorCopy&) const = default;
+};
+
+void PrintTo(const EditorCopy& c, std::ostream* out)
+{
+    *out << "(" << c.column << ", " << c.row << ", \"" << c.text.toStdString() << "\", mode " << int(c.mode)
+         << ")";
+}
+
+// What the cell editor copies is reported with its cell, after the editor
+// put it on the clipboard and before anything else runs: the handler's own
+// use of the clipboard is what stays there.
+class EditorCopyFixture : public GridFixture {
+protected:
+    void SetUp() override
+    {
+        GridFixture::SetUp();
+        fill({ { "alpha", "premier-secret" }, { "beta", "second-secret" } });
+        grid->onEditorCopied = [this](int column, int row, const QString& text, QClipboard::Mode mode) {
+            copied.push_back({ column, row, text, mode });
+            QApplication::clipboard()->setText(QStringLiteral("remplacé"), mode);
+        };
+    }
+
+    // Opens the editor on a cell and selects its last `length` characters.
+    QLineEdit* editSelectingEnd(int column, int row, int length)
+    {
+        grid->setRow(row);
+        grid->setCol(column);
+        key(Qt::Key_Return);
+        QLineEdit* editor = openEditor();
+        if (editor)
+            editor->setSelection(int(editor->text().size()), -length);
+        return editor;
+    }
+
+    std::vector<EditorCopy> copied;
+};
+
+TEST_F(EditorCopyFixture, EveryWayOfCopyingIsReportedWithItsCell)
+{
+    struct {
+        const char* name;
+        std::function<void(QLineEdit*)> copy;
+        QString leftInCell;
+    } cases[] = {
+        { "Ctrl+C", [this](QLineEdit*) { key(Qt::Key_C, Qt::ControlModifier); }, "second-secret" },
+        { "Ctrl+X", [this](QLineEdit*) { key(Qt::Key_X, Qt::ControlModifier); }, "second-" },
+        { "Ctrl+Insert", [this](QLineEdit*) { key(Qt::Key_Insert, Qt::ControlModifier); }, "second-secret" },
+        { "Shift+Delete", [this](QLineEdit*) { key(Qt::Key_Delete, Qt::ShiftModifier); }, "second-" },
+        { "menu, copy",
+            [](QLineEdit* editor) {
+                openContextMenu(editor, editor->rect().center(), QLineEdit::tr("&Copy"));
+            },
+            "second-secret" },
+        { "menu, cut",
+            [](QLineEdit* editor) {
+                openContextMenu(editor, editor->rect().center(), QLineEdit::tr("Cu&t"));
+            },
+            "second-" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill({ { "alpha", "premier-secret" }, { "beta", "second-secret" } });
+        copied.clear();
+        QLineEdit* editor = editSelectingEnd(1, 2, 6);
+        ASSERT_NE(editor, nullptr);
+        c.copy(editor);
+        EXPECT_EQ(copied, (std::vector<EditorCopy> { { 1, 2, "secret", QClipboard::Clipboard } }));
+        EXPECT_EQ(QApplication::clipboard()->text(), "remplacé") << "the handler did not have the last word";
+        EXPECT_EQ(grid->cell(1, 2), c.leftInCell);
+        key(Qt::Key_Escape);
+    }
+}
+
+TEST_F(EditorCopyFixture, OnlyTheEditorsOwnCopiesAreReported)
+{
+    QLineEdit* editor = editSelectingEnd(0, 1, 3);
+    ASSERT_NE(editor, nullptr);
+    // Another program's copy of the very text selected, and a paste.
+    QApplication::clipboard()->setText(QStringLiteral("pha"));
+    key(Qt::Key_V, Qt::ControlModifier);
+    type("z");
+    // Nothing selected: nothing copied.
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(copied.empty());
+    EXPECT_EQ(grid->cell(0, 1), "alphaz");
+}
+
+TEST_F(GridFixture, WithoutAHandlerTheEditorCopiesAsALineEdit)
+{
+    fill({ { "Banque été", "1" } });
+    key(Qt::Key_Return);
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Banque été");
 }
 
 TEST_F(GridFixture, WithoutACopyHandlerTheCellTextGoesToTheClipboard)

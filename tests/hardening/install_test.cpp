@@ -145,4 +145,33 @@ TEST(Install, AFolderThatWasThereBeforeIsLeftAsItWas)
         (prefix + QStringLiteral("/kaldrino")).toStdString());
 }
 
+// What scripts/run.sh does every time: a second install over a portable
+// folder in use updates the program and leaves the user's files alone.
+TEST(Install, AgainOverAFolderInUseUpdatesTheProgramAndKeepsTheVault)
+{
+    TestFolder root;
+    const QString prefix = root.file(QStringLiteral("Kaldrino"));
+    ASSERT_TRUE(install(prefix, 022));
+    const QString vault = prefix + QStringLiteral("/kaldrino.ini");
+    const QString picture = prefix + QStringLiteral("/Plage d'été.bmp");
+    ASSERT_TRUE(QFile::copy(fixturePath(QStringLiteral("vault-windows.ini")), vault));
+    ASSERT_TRUE(QFile::copy(fixturePath(QStringLiteral("quadrants.bmp")), picture));
+    for (const QString& mine : { vault, picture })
+        ASSERT_EQ(::chmod(QFile::encodeName(mine).constData(), 0600), 0);
+    const QStringList before = folderEntries(prefix);
+    // The program of an older build.
+    ASSERT_TRUE(writeBytes(prefix + QStringLiteral("/kaldrino"), "an older kaldrino"));
+
+    ASSERT_TRUE(install(prefix, 022));
+    EXPECT_EQ(readBytes(prefix + QStringLiteral("/kaldrino")), readBytes(QStringLiteral(KALDRINO_EXECUTABLE)))
+        << "the program was not updated";
+    EXPECT_EQ(readBytes(vault), readBytes(fixturePath(QStringLiteral("vault-windows.ini"))));
+    EXPECT_EQ(readBytes(picture), readBytes(fixturePath(QStringLiteral("quadrants.bmp"))));
+    EXPECT_EQ(fileMode(vault), 0600u);
+    EXPECT_EQ(fileMode(picture), 0600u);
+    EXPECT_EQ(folderEntries(prefix), before);
+    EXPECT_EQ(fileMode(prefix), 0700u);
+    expectInstalledFiles(prefix);
+}
+
 } // namespace

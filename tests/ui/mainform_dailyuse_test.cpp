@@ -1,11 +1,14 @@
 // The table window in daily use: typing a new entry right after "Ajouter",
-// and copying cells, a password being taken off the clipboard again.
+// and copying cells or text in the cell editor, a password being taken off
+// the clipboard again.
 
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <functional>
 #include <memory>
 
 #include "base/cp1252.h"
@@ -171,6 +174,66 @@ TEST_F(DailyUseTest, OnlyACopiedPasswordLeavesTheClipboardAfterTheDelay)
     pressKey(grid(), Qt::Key_C, Qt::ControlModifier);
     QTest::qWait(300);
     EXPECT_EQ(clipboard.text(), QStringLiteral("Messagerie"));
+}
+
+// The cell editor's own copy and cut, from the keyboard or its menu: a
+// password leaves marked as a secret and is taken off after the delay, as
+// the window's own copies; a description stays plain text.
+TEST_F(DailyUseTest, TheCellEditorCopiesAPasswordAsTheWindowDoes)
+{
+    setSecretClipboardLifetimeForTesting(std::chrono::milliseconds(50));
+    openWindow({ { "Messagerie", "plivor" } });
+    QClipboard& clipboard = *QGuiApplication::clipboard();
+    const auto inMenu = [this](const QString& item) {
+        return [this, item] {
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(editor, nullptr);
+            openContextMenu(editor, editor->rect().center(), item);
+        };
+    };
+    struct {
+        const char* name;
+        int column;
+        std::function<void()> copy;
+        QString copied;
+        bool secret;
+    } cases[] = {
+        { "Ctrl+C on a password", 1, [this] { pressKey(grid(), Qt::Key_C, Qt::ControlModifier); },
+            QStringLiteral("plivor"), true },
+        { "Ctrl+X on a password", 1, [this] { pressKey(grid(), Qt::Key_X, Qt::ControlModifier); },
+            QStringLiteral("plivor"), true },
+        { "menu copy on a password", 1, inMenu(QLineEdit::tr("&Copy")), QStringLiteral("plivor"), true },
+        { "menu cut on a password", 1, inMenu(QLineEdit::tr("Cu&t")), QStringLiteral("plivor"), true },
+        { "Ctrl+C on a description", 0, [this] { pressKey(grid(), Qt::Key_C, Qt::ControlModifier); },
+            QStringLiteral("Messagerie"), false },
+        { "menu cut on a description", 0, inMenu(QLineEdit::tr("Cu&t")), QStringLiteral("Messagerie"),
+            false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // On the offscreen platform a menu takes the activation, and the
+        // grid then closes its editor: each case starts afresh.
+        grid().setCell(0, 1, QStringLiteral("Messagerie"));
+        grid().setCell(1, 1, QStringLiteral("plivor"));
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        grid().setFocus();
+        clipboard.setText(QStringLiteral("avant"));
+        clickCell(grid(), c.column, 1);
+        pressKey(grid(), Qt::Key_Return);
+        ASSERT_TRUE(grid().isEditing());
+        pressKey(grid(), Qt::Key_A, Qt::ControlModifier);
+        c.copy();
+        const QMimeData* data = clipboard.mimeData();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->text(), c.copied);
+        EXPECT_EQ(data->hasFormat(QLatin1String(kPasswordManagerHintFormat)), c.secret);
+        if (grid().isEditing())
+            pressKey(grid(), Qt::Key_Escape);
+        if (c.secret) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return clipboard.text().isEmpty(); }, 5000));
+        }
+    }
 }
 
 } // namespace
