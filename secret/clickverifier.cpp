@@ -1,7 +1,10 @@
 #include "secret/clickverifier.h"
 
+#include <memory>
+
 #include "secret/clicksecret.h"
 #include "vault/inifile.h"
+#include "vault/secretclicks.h"
 
 ClickVerifier StoredSecretVerifier(const QString& iniPath)
 {
@@ -16,9 +19,15 @@ ClickVerifier StoredSecretVerifier(const QString& iniPath)
 
 ClickVerifier RecordedSecretVerifier(RecordedClicks recorded)
 {
-    return [recorded = std::move(recorded)](const std::vector<QPoint>& clicks, QSize shown, QSize) {
+    // Shared by the verifier's copies, and wiped with the last of them.
+    const std::shared_ptr<RecordedClicks> held(
+        new RecordedClicks(std::move(recorded)), [](RecordedClicks* clicks) {
+            WipeClicks(clicks->points);
+            delete clicks;
+        });
+    return [held](const std::vector<QPoint>& clicks, QSize shown, QSize) {
         const std::optional<QSize> size
-            = recorded.shownSize.isEmpty() ? std::nullopt : std::optional<QSize>(recorded.shownSize);
-        return ClicksMatch(clicks, shown, recorded.points, size);
+            = held->shownSize.isEmpty() ? std::nullopt : std::optional<QSize>(held->shownSize);
+        return ClicksMatch(clicks, shown, held->points, size);
     };
 }
