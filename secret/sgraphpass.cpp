@@ -16,7 +16,6 @@
 #include <QScreen>
 #include <QSvgRenderer>
 #include <algorithm>
-#include <utility>
 
 #include "base/cp1252.h"
 #include "base/filecopy.h"
