@@ -1,6 +1,5 @@
 #include "app/accessgate.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <optional>
@@ -18,6 +17,7 @@
 #include "shell/errordisplay.h"
 #include "shell/messagebox.h"
 #include "shell/termination.h"
+#include "shell/waitcursor.h"
 #include "ui/mainform.h"
 #include "vault/inifile.h"
 #include "vault/sealedsection.h"
@@ -152,14 +152,8 @@ bool offerTheRecoveryCode(
         return false;
     std::optional<SealedVault> opened;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        try {
-            opened = SealedVault::unlockWithRecoveryCode(header, entry.Edit1->text());
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
-        }
-        QApplication::restoreOverrideCursor();
+        const WaitCursor wait;
+        opened = SealedVault::unlockWithRecoveryCode(header, entry.Edit1->text());
     }
     if (!opened) {
         MessageDlg(

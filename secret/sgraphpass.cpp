@@ -38,6 +38,7 @@
 #include "shell/mainformfields.h"
 #include "shell/messagebox.h"
 #include "shell/termination.h"
+#include "shell/waitcursor.h"
 #include "shell/windowframe.h"
 #include "vault/inifile.h"
 #include "vault/kdfcalibration.h"
@@ -59,15 +60,6 @@ QString lines(std::initializer_list<const char*> texts)
         joined.append(QString::fromUtf8(text));
     return joined.join(QChar(13));
 }
-
-// The wait cursor for as long as keys are derived, however that ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QString EncryptedNotice()
 {

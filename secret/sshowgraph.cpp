@@ -15,21 +15,13 @@
 #include "shell/errordisplay.h"
 #include "shell/fonts.h"
 #include "shell/mainformfields.h"
+#include "shell/waitcursor.h"
 #include "vault/secretclicks.h"
 #include "vault/vaultlayout.h"
 
 namespace {
 
 const QRect kImage1DesignedBounds(96, 48, 105, 105);
-
-// The wait cursor for as long as a picture loads, however the load ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 

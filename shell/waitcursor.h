@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QApplication>
+
+// The wait cursor for as long as the object lives (a picture decoding, a
+// key being derived), however that ends.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
