@@ -15,6 +15,7 @@
 #include "vault/sealedvault.h"
 #include "vault/vaultlayout.h"
 #include "wholeprogram.h"
+#include "windowmanager.h"
 
 namespace {
 
@@ -80,6 +81,20 @@ protected:
         answerMessage(kWarning, QStringLiteral("old-copies-warning"));
         return code;
     }
+};
+
+// The same first setup under a window manager that frames every window.
+class EncryptedVaultUnderOpenbox : public EncryptedVault {
+protected:
+    void TearDown() override
+    {
+        m_manager.reset();
+        EncryptedVault::TearDown();
+    }
+    void startWindowManager() { m_manager = std::make_unique<WindowManager>(display()); }
+
+private:
+    std::unique_ptr<WindowManager> m_manager;
 };
 
 } // namespace
@@ -152,4 +167,22 @@ TEST_F(EncryptedVault, TheClicksOrTheRecoveryCodeOpenWhatTheFileAloneDoesNot)
     answerMessage(kConfirmation, QStringLiteral("quit-question"), QStringLiteral("alt+o"));
     expectProgramEnds();
     EXPECT_EQ(readBytes(vaultFile()), before);
+}
+
+TEST_F(EncryptedVaultUnderOpenbox, TheRecoveryCodeWindowWorksThroughTheManagersFrames)
+{
+    startDisplay(QSize(1024, 768));
+    startWindowManager();
+    const QString picture = picturesDir() + QStringLiteral("Plage.jpg");
+    makeTestPicture(picture);
+
+    startProgram();
+    encryptAtTheFirstSetup(picture);
+    const QString table = display().waitForWindow(kTable);
+    display().clickIn(table, tablewindow::kClose);
+    expectProgramEnds();
+
+    const TIniFile ini(vaultFile());
+    EXPECT_TRUE(HasSealedSection(ini));
+    EXPECT_FALSE(ini.SectionHasKeys(vault::SecretSection()));
 }
