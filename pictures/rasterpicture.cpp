@@ -93,6 +93,11 @@ QImage withFullColourTable(QImage image)
         colours.resize(needed, qRgb(0, 0, 0));
         image.setColorTable(colours);
     }
+    // Scaling and drawing work on premultiplied pixels and would make a
+    // premultiplied copy of the whole image at each new size: a large PNG
+    // with transparency would then take twice its memory.
+    if (image.format() == QImage::Format_ARGB32)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
     return image;
 }
 
@@ -136,6 +141,16 @@ PicturePtr ReadBitmapPicture(QIODevice& file)
     QImage image = reader.read();
     if (image.isNull())
         throw PictureError("Image bitmap incorrecte");
+    return std::make_shared<RasterPicture>(std::move(image));
+}
+
+PicturePtr ReadPngPicture(QIODevice& file)
+{
+    allowDecoderMemory();
+    QImageReader reader(&file, "png");
+    QImage image = reader.read();
+    if (image.isNull())
+        throw PictureError("Image PNG incorrecte");
     return std::make_shared<RasterPicture>(std::move(image));
 }
 
