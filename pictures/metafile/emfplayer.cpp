@@ -2,6 +2,7 @@
 
 #include <QLinearGradient>
 #include <QPolygonF>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -845,6 +846,9 @@ EmfPlayer::EmfPlayer(const QByteArray& bytes)
     m_frame = { r.i32(), r.i32(), r.i32(), r.i32() };
     r.seek(48);
     m_end = r.u32(); // nBytes
+    r.seek(60);
+    const std::uint32_t descriptionChars = r.u32();
+    const std::uint32_t descriptionOffset = r.u32();
     r.seek(72);
     const QSizeF device = size32(r);
     const QSizeF millimetres = size32(r);
@@ -855,7 +859,20 @@ EmfPlayer::EmfPlayer(const QByteArray& bytes)
     m_pixelsPerMm = QSizeF(96 / 25.4, 96 / 25.4);
     if (device.width() > 0 && device.height() > 0 && millimetres.width() > 0 && millimetres.height() > 0)
         m_pixelsPerMm = QSizeF(device.width() / millimetres.width(), device.height() / millimetres.height());
-    if (m_headerSize >= 108) {
+    // The header's size counts the description and pixel format that follow
+    // its fields: the extension fields (the pixel format's place at 88, the
+    // device in micrometres at 100) are there only before those begin.
+    std::uint64_t fieldsEnd = m_headerSize;
+    if (descriptionChars != 0 && descriptionOffset >= EmfHeaderMinimum)
+        fieldsEnd = std::min<std::uint64_t>(fieldsEnd, descriptionOffset);
+    if (fieldsEnd >= 100) {
+        r.seek(88);
+        const std::uint32_t pixelFormatSize = r.u32();
+        const std::uint32_t pixelFormatOffset = r.u32();
+        if (pixelFormatSize != 0 && pixelFormatOffset >= EmfHeaderMinimum)
+            fieldsEnd = std::min<std::uint64_t>(fieldsEnd, pixelFormatOffset);
+    }
+    if (fieldsEnd >= 108) {
         r.seek(100);
         const QSizeF micrometres = size32(r);
         if (device.width() > 0 && device.height() > 0 && micrometres.width() > 0 && micrometres.height() > 0)
