@@ -101,6 +101,41 @@ QImage withFullColourTable(QImage image)
     return image;
 }
 
+// Bits per pixel of an icon file's image number index, read from the image
+// itself (the directory's own count is often 0 or wrong): its bitmap
+// header's, or a PNG's bit depth times its channels. 0 when unknown.
+int iconImageDepth(QIODevice& icon, int index)
+{
+    const auto readAt = [&icon](qint64 at, qint64 size) {
+        const qint64 was = icon.pos();
+        QByteArray bytes;
+        if (at >= 0 && icon.seek(at))
+            bytes = icon.read(size);
+        icon.seek(was);
+        return bytes;
+    };
+    const QByteArray entry = readAt(6 + 16 * qint64(index), 16);
+    if (entry.size() < 16)
+        return 0;
+    const QByteArray image = readAt(littleEndian(entry, 12, 4), 26);
+    if (image.size() < 26)
+        return 0;
+    if (image.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8))) {
+        const int depth = quint8(image[24]);
+        switch (quint8(image[25])) { // the colour type
+        case 2:
+            return 3 * depth;
+        case 4:
+            return 2 * depth;
+        case 6:
+            return 4 * depth;
+        default:
+            return depth;
+        }
+    }
+    return int(littleEndian(image, 14, 2));
+}
+
 } // namespace
 
 RasterPicture::RasterPicture(QImage image)
@@ -159,17 +194,21 @@ PicturePtr ReadIconPicture(QIODevice& file)
     allowDecoderMemory();
     QImageReader reader(&file, "ico");
     // The directory gives every image's size without decoding any; only
-    // the largest is read.
+    // the largest is read, in its deepest colours (Windows icons list
+    // their 4- and 8-bit images before the 32-bit one).
     int best = 0;
     qint64 bestArea = -1;
+    int bestDepth = -1;
     const int count = reader.imageCount();
     for (int i = 0; i < count; ++i) {
         if (!reader.jumpToImage(i))
             break;
         const QSize size = reader.size();
         const qint64 area = qint64(size.width()) * size.height();
-        if (area > bestArea) {
+        const int depth = area >= bestArea ? iconImageDepth(file, i) : 0;
+        if (area > bestArea || (area == bestArea && depth > bestDepth)) {
             bestArea = area;
+            bestDepth = depth;
             best = i;
         }
     }

@@ -27,6 +27,6 @@ PicturePtr ReadBitmapPicture(QIODevice& file);
 // same memory cap. Throws PictureError "Image PNG incorrecte".
 PicturePtr ReadPngPicture(QIODevice& file);
 
-// Reads an icon file, keeping its largest image. Throws PictureError
+// Reads an icon file, keeping its largest image in its deepest colours. Throws PictureError
 // "Image icône incorrecte".
 PicturePtr ReadIconPicture(QIODevice& file);

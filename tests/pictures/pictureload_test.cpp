@@ -171,6 +171,93 @@ TEST(LoadPicture, RunLengthBitmapsMustHoldDataForTheirPixels)
     }
 }
 
+// One image of an icon file: a square of one colour, 4, 8 or 32 bits deep,
+// as a bitmap with its transparency mask (all opaque).
+struct IconImage {
+    int size;
+    int bits;
+    QRgb colour;
+};
+
+QByteArray iconFile(const std::vector<IconImage>& images)
+{
+    const auto put = [](QByteArray& to, quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            to.append(char((value >> (8 * i)) & 0xff));
+    };
+    QByteArray directory, data;
+    put(directory, 0, 2);
+    put(directory, 1, 2); // an icon
+    put(directory, quint32(images.size()), 2);
+    const quint32 dataStart = 6 + 16 * quint32(images.size());
+    for (const IconImage& image : images) {
+        QByteArray dib;
+        for (quint32 value : { 40u, quint32(image.size), quint32(2 * image.size) })
+            put(dib, value, 4);
+        put(dib, 1, 2);
+        put(dib, quint32(image.bits), 2);
+        for (int i = 0; i < 6; ++i)
+            put(dib, 0, 4);
+        if (image.bits <= 8) {
+            put(dib, image.colour & 0xffffff, 4); // index 0
+            for (int i = 1; i < (1 << image.bits); ++i)
+                put(dib, 0x808080, 4);
+        }
+        const int rowBytes = (image.size * image.bits + 31) / 32 * 4;
+        for (int y = 0; y < image.size; ++y) {
+            QByteArray row(rowBytes, '\0');
+            if (image.bits == 32) {
+                for (int x = 0; x < image.size; ++x) {
+                    QByteArray pixel;
+                    put(pixel, image.colour | 0xff000000u, 4);
+                    row.replace(4 * x, 4, pixel);
+                }
+            }
+            dib += row;
+        }
+        dib += QByteArray((image.size + 31) / 32 * 4 * image.size, '\0'); // the mask
+        directory.append(char(image.size)).append(char(image.size));
+        directory.append(char(image.bits <= 8 ? 1 << image.bits : 0)).append('\0');
+        put(directory, 1, 2);
+        put(directory, quint32(image.bits), 2);
+        put(directory, quint32(dib.size()), 4);
+        put(directory, dataStart + quint32(data.size()), 4);
+        data += dib;
+    }
+    return directory + data;
+}
+
+TEST(LoadPicture, IconShowsTheDeepestImageOfItsLargestSize)
+{
+    // Windows icons list their 4- and 8-bit images before the 32-bit one of
+    // the same size.
+    const QRgb blue = qRgb(0, 0, 255), grey = qRgb(96, 96, 96), red = qRgb(255, 0, 0);
+    const struct {
+        const char* what;
+        std::vector<IconImage> images;
+        QSize size;
+        QRgb colour;
+    } cases[] = {
+        { "4, 8 then 32 bits", { { 32, 4, blue }, { 32, 8, grey }, { 32, 32, red } }, { 32, 32 }, red },
+        { "32 bits first", { { 32, 32, red }, { 32, 4, blue } }, { 32, 32 }, red },
+        { "a smaller, deeper image", { { 16, 32, blue }, { 32, 8, red }, { 32, 4, grey } }, { 32, 32 }, red },
+        { "one image", { { 16, 4, blue } }, { 16, 16 }, blue },
+    };
+    TestFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = folder.file("icone.ico");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(iconFile(c.images));
+        file.close();
+        const PicturePtr picture = loadPictureAt(path);
+        ASSERT_EQ(picture->naturalSize(), c.size);
+        const QImage image = drawn(*picture, c.size, QRect(QPoint(0, 0), c.size));
+        EXPECT_TRUE(colourNear(image, QPoint(c.size.width() / 2, c.size.height() / 2), QColor(c.colour), 0));
+    }
+}
+
 TEST(LoadPicture, FormatComesFromTheExtensionAlone)
 {
     TestFolder folder;
