@@ -79,4 +79,77 @@ TEST(MetafileHeader, ExtensionFieldsAreReadOnlyWhereTheHeaderHasThem)
     }
 }
 
+// An 8-bit bitmap of 8 x 8 pixels whose header leaves the colour count at
+// 0 (all 256) but whose table holds only red, green and blue: its left half
+// is index 1, its right half index 200, a colour the table lacks.
+QByteArray shortPaletteBitmapInfo()
+{
+    QByteArray info(40, '\0');
+    for (auto [at, value] : { std::pair { 0, 40 }, { 4, 8 }, { 8, 8 } })
+        writeLe32(info, at, std::uint32_t(value));
+    writeLe16(info, 12, 1);
+    writeLe16(info, 14, 8);
+    for (QRgb colour : { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255) }) {
+        QByteArray entry(4, '\0');
+        writeLe32(entry, 0, colour & 0xffffff); // blue, green, red, 0
+        info += entry;
+    }
+    return info;
+}
+
+QByteArray shortPaletteBitmapRows()
+{
+    QByteArray rows;
+    for (int y = 0; y < 8; ++y)
+        rows += QByteArray(4, char(1)) + QByteArray(4, char(200));
+    return rows;
+}
+
+TEST(MetafileBitmap, AShortColourTableDrawsWhatItHolds)
+{
+    // StretchDIBits: the bitmap drawn at (40, 30), 160 x 120.
+    const QByteArray info = shortPaletteBitmapInfo(), rows = shortPaletteBitmapRows();
+    EmfWriter emf;
+    emf.record(81,
+        { 0, 0, 239, 191, 40, 30, 0, 0, 8, 8, 80, info.size(), 80 + info.size(), rows.size(), 0, 0x00CC0020,
+            160, 120 },
+        info + rows);
+
+    // META_STRETCHDIB in a WMF of 240 x 192 units: the packed bitmap holds
+    // its rows right after the short table.
+    QByteArray wmf(18, '\0');
+    writeLe16(wmf, 0, 1);
+    writeLe16(wmf, 2, 9);
+    writeLe16(wmf, 4, 0x0300);
+    const auto wmfRecord = [&wmf](std::uint16_t function, std::initializer_list<std::uint16_t> words,
+                               const QByteArray& tail = QByteArray()) {
+        QByteArray record(6, '\0');
+        for (std::uint16_t word : words) {
+            record.append(char(word & 0xff)).append(char(word >> 8));
+        }
+        record += tail;
+        writeLe32(record, 0, std::uint32_t(record.size() / 2));
+        writeLe16(record, 4, function);
+        wmf += record;
+    };
+    wmfRecord(0x020B, { 0, 0 }); // SETWINDOWORG
+    wmfRecord(0x020C, { 192, 240 }); // SETWINDOWEXT
+    // rop, usage, source height and width, y and x, destination height and
+    // width, y and x.
+    wmfRecord(0x0F43, { 0x0020, 0x00CC, 0, 8, 8, 0, 0, 120, 160, 30, 40 }, info + rows);
+    wmfRecord(0x0000, {}); // EOF
+    writeLe32(wmf, 6, std::uint32_t(wmf.size() / 2));
+    writeLe32(wmf, 12, std::uint32_t(wmf.size() / 2));
+
+    for (const auto& [what, bytes] : { std::pair { "EMF", emf.bytes() }, { "WMF", wmf } }) {
+        SCOPED_TRACE(what);
+        const PicturePtr picture = LoadMetafile(bytes);
+        ASSERT_EQ(picture->naturalSize(), QSize(240, 192));
+        const QImage image = renderNatural(*picture);
+        EXPECT_EQ(image.pixelColor(80, 90), QColor(0, 255, 0)) << describe(image.pixelColor(80, 90));
+        EXPECT_EQ(image.pixelColor(160, 90), QColor(0, 0, 0)) << describe(image.pixelColor(160, 90));
+        EXPECT_EQ(image.pixelColor(20, 20), Ground) << "outside the bitmap";
+    }
+}
+
 } // namespace
