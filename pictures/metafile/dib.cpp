@@ -94,9 +94,15 @@ DibLayout readHeader(ByteReader& block, std::uint32_t usage, bool rowsFollow, st
     dib.topDown = height < 0;
     dib.height = static_cast<int>(height < 0 ? -height : height);
     dib.headerHeight = dib.height;
-    if (height < 0 && compression != BiRgb && compression != BiBitfields && compression != BiAlphaBitfields)
+    // Run-length rows cannot run top-down. JPEG and PNG pictures carry their
+    // own order, whatever the sign some writers give the height.
+    if (height < 0 && (compression == BiRle8 || compression == BiRle4))
         throwBadMetafile();
     dib.drawable = compression == BiRgb || compression == BiBitfields || compression == BiAlphaBitfields;
+    if (compression == BiJpeg || compression == BiPng) {
+        dib.encoding = compression == BiJpeg ? "JPEG" : "PNG";
+        dib.topDown = true; // the picture's own rows, in its own order
+    }
 
     block.seek(tableStart);
     std::uint64_t entries = coloursUsed;
@@ -128,7 +134,9 @@ DibLayout readHeader(ByteReader& block, std::uint32_t usage, bool rowsFollow, st
 void checkRows(DibLayout& dib, ByteReader bits)
 {
     dib.bits = bits;
-    if (!dib.drawable)
+    if (dib.encoding)
+        dib.drawable = true;
+    if (!dib.drawable || dib.encoding)
         return;
     dib.stride = strideOf(dib);
     if (std::uint64_t(dib.height) > bits.size() / dib.stride)
@@ -206,6 +214,11 @@ QImage decodeDib(const DibLayout& dib, bool withAlpha)
 {
     if (!dib.drawable)
         return {};
+    if (dib.encoding) {
+        const QByteArray bytes = QByteArray::fromRawData(dib.bits.data(), qsizetype(dib.bits.size()));
+        const QImage image = QImage::fromData(bytes, dib.encoding);
+        return withAlpha ? image.convertToFormat(QImage::Format_ARGB32_Premultiplied) : image;
+    }
     QImage::Format format = QImage::Format_RGB32;
     switch (dib.bitCount) {
     case 1:

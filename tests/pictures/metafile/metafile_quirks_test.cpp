@@ -3,6 +3,9 @@
 // made here record by record.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <cstring>
+
 #include "metafilebytes.h"
 
 namespace {
@@ -149,6 +152,37 @@ TEST(MetafileBitmap, AShortColourTableDrawsWhatItHolds)
         EXPECT_EQ(image.pixelColor(80, 90), QColor(0, 255, 0)) << describe(image.pixelColor(80, 90));
         EXPECT_EQ(image.pixelColor(160, 90), QColor(0, 0, 0)) << describe(image.pixelColor(160, 90));
         EXPECT_EQ(image.pixelColor(20, 20), Ground) << "outside the bitmap";
+    }
+}
+
+TEST(MetafileBitmap, JpegAndPngBitmapsAreDrawn)
+{
+    // A bitmap record may carry a whole JPEG or PNG picture; some writers
+    // give it a negative (top-down) height.
+    QImage green(8, 8, QImage::Format_RGB32);
+    green.fill(QColor(0, 160, 0));
+    for (const char* format : { "PNG", "JPEG" }) {
+        QByteArray picture;
+        QBuffer buffer(&picture);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(green.save(&buffer, format, 95));
+        for (int height : { 8, -8 }) {
+            SCOPED_TRACE(testing::Message() << format << ", height " << height);
+            QByteArray info(40, '\0');
+            for (auto [at, value] : { std::pair { 0, 40 }, { 4, 8 }, { 8, height },
+                     { 16, std::strcmp(format, "PNG") == 0 ? 5 : 4 }, { 20, int(picture.size()) } })
+                writeLe32(info, at, std::uint32_t(value));
+            writeLe16(info, 12, 1);
+            EmfWriter emf;
+            emf.record(81,
+                { 0, 0, 239, 191, 40, 30, 0, 0, 8, 8, 80, info.size(), 80 + info.size(), picture.size(), 0,
+                    0x00CC0020, 160, 120 },
+                info + picture);
+            const QImage image = renderNatural(*LoadMetafile(emf.bytes()));
+            const QColor centre = image.pixelColor(120, 90);
+            EXPECT_LE(std::abs(centre.green() - 160) + centre.red() + centre.blue(), 6) << describe(centre);
+            EXPECT_EQ(image.pixelColor(20, 20), Ground) << "outside the bitmap";
+        }
     }
 }
 
