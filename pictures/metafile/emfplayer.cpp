@@ -10,6 +10,7 @@
 #include "pictures/metafile/bytereader.h"
 #include "pictures/metafile/gdidevice.h"
 #include "pictures/metafile/pixelsize.h"
+#include "pictures/picture.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ enum EmfRecord : std::uint32_t {
     EmrSetTextAlign = 22,
     EmrSetTextColor = 24,
     EmrSetBkColor = 25,
+    EmrGdiComment = 70,
     EmrOffsetClipRgn = 26,
     EmrMoveToEx = 27,
     EmrExcludeClipRect = 29,
@@ -101,6 +103,7 @@ enum EmfRecord : std::uint32_t {
 };
 
 constexpr std::uint32_t EmfSignature = 0x464D4520; // " EMF"
+constexpr std::uint32_t EmfPlusSignature = 0x2B464D45; // "EMF+"
 constexpr std::uint32_t StockObjectFlag = 0x80000000;
 constexpr std::uint32_t TextNoRect = 0x0100;
 constexpr std::uint32_t TextGlyphIndex = 0x0010;
@@ -898,6 +901,8 @@ EmfPlayer::EmfPlayer(const QByteArray& bytes)
                 throwBadMetafile();
             break;
         }
+        if (type == EmrGdiComment && size >= 16 && stream.window(offset + 12, 4).u32() == EmfPlusSignature)
+            m_holdsEmfPlus = true;
         offset += size;
     }
 }
@@ -940,6 +945,14 @@ QRectF EmfPlayer::render(QPainter* painter, const QRectF& target, DibCache* cach
     GdiDevice device(painter, deviceToTarget, to, m_pixelsPerMm);
     play(device, cache);
     return device.drawnBounds();
+}
+
+void EmfPlayer::check() const
+{
+    GdiDevice device(nullptr, QTransform(), QRectF(), m_pixelsPerMm);
+    play(device, nullptr);
+    if (m_holdsEmfPlus && !device.drewAnything())
+        throw PictureError("MetaFichier EMF+ non pris en charge");
 }
 
 void EmfPlayer::play(GdiDevice& device, DibCache* cache) const

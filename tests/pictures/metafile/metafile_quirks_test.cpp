@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <cstring>
+#include <functional>
 
 #include "metafilebytes.h"
 
@@ -182,6 +183,63 @@ TEST(MetafileBitmap, JpegAndPngBitmapsAreDrawn)
             const QColor centre = image.pixelColor(120, 90);
             EXPECT_LE(std::abs(centre.green() - 160) + centre.red() + centre.blue(), 6) << describe(centre);
             EXPECT_EQ(image.pixelColor(20, 20), Ground) << "outside the bitmap";
+        }
+    }
+}
+
+// Some writers keep the whole drawing in EMF+ records, carried by GDI
+// comments, which the player does not play.
+TEST(MetafileEmfPlus, AFileThatDrawsOnlyThroughEmfPlusIsRefusedByName)
+{
+    // An EMF+ header record (type 0x4001), as such a comment starts, then
+    // an EMF+ fill that only an EMF+ player draws.
+    const QByteArray plusRecords = QByteArray::fromHex("01400100"
+                                                       "1c000000"
+                                                       "10000000"
+                                                       "021000db"
+                                                       "01000000"
+                                                       "60000000"
+                                                       "60000000"
+                                                       "0a400080"
+                                                       "10000000"
+                                                       "04000000"
+                                                       "ff0000ff");
+    const auto comment = [&](EmfWriter& emf, std::uint32_t identifier) {
+        emf.record(70, { 4 + plusRecords.size(), identifier }, plusRecords);
+    };
+    constexpr std::uint32_t EmfPlus = 0x2B464D45, Other = 0x12345678;
+    const struct {
+        const char* what;
+        std::function<void(EmfWriter&)> write;
+        bool refused;
+    } cases[] = {
+        { "EMF+ records alone, with GDI settings that draw nothing",
+            [&](EmfWriter& emf) {
+                comment(emf, EmfPlus);
+                emf.record(17, { 1 }); // SETMAPMODE
+                comment(emf, EmfPlus);
+            },
+            true },
+        { "EMF+ records with a GDI drawing beside them",
+            [&](EmfWriter& emf) {
+                comment(emf, EmfPlus);
+                drawRectangle(emf);
+            },
+            false },
+        { "another program's comment and no drawing: an empty picture",
+            [&](EmfWriter& emf) { comment(emf, Other); }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmfWriter emf;
+        c.write(emf);
+        try {
+            const PicturePtr picture = LoadMetafile(emf.bytes());
+            EXPECT_FALSE(c.refused) << "loaded";
+            EXPECT_EQ(picture->naturalSize(), QSize(240, 192));
+        } catch (const PictureError& error) {
+            EXPECT_TRUE(c.refused) << error.what();
+            EXPECT_STREQ(error.what(), "MetaFichier EMF+ non pris en charge");
         }
     }
 }
