@@ -244,4 +244,102 @@ TEST(MetafileEmfPlus, AFileThatDrawsOnlyThroughEmfPlusIsRefusedByName)
     }
 }
 
+// A path holding three squares at different heights, as a signature or a
+// word of outlined text holds its separate strokes, must draw what three
+// paths of one square each draw: a move inside a path starts a figure,
+// joined to nothing.
+TEST(MetafilePath, AMoveStartsANewFigure)
+{
+    constexpr std::uint32_t BeginPath = 59, EndPath = 60, CloseFigure = 61, FillPath = 62, StrokePath = 64,
+                            MoveTo = 27, LineTo = 54, PolylineTo16 = 89, PolyDraw = 56, PolyBezierTo = 5;
+    // Each figure is three sides of a square from its top-left corner, left
+    // open: filling closes it into the square.
+    const QPoint corners[3] = { { 20, 20 }, { 100, 70 }, { 180, 120 } };
+    const auto square = [](QPoint at) {
+        return QList<QPoint> { at + QPoint(40, 0), at + QPoint(40, 40), at + QPoint(0, 40) };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(EmfWriter&, QPoint)> figure;
+        std::uint32_t ending;
+    };
+    const Case cases[] = {
+        { "closed lines, filled",
+            [&](EmfWriter& emf, QPoint at) {
+                emf.record(MoveTo, { at.x(), at.y() });
+                for (QPoint p : square(at))
+                    emf.record(LineTo, { p.x(), p.y() });
+                emf.record(CloseFigure, {});
+            },
+            FillPath },
+        { "open lines, filled",
+            [&](EmfWriter& emf, QPoint at) {
+                emf.record(MoveTo, { at.x(), at.y() });
+                for (QPoint p : square(at))
+                    emf.record(LineTo, { p.x(), p.y() });
+            },
+            FillPath },
+        { "open lines, stroked",
+            [&](EmfWriter& emf, QPoint at) {
+                emf.record(MoveTo, { at.x(), at.y() });
+                for (QPoint p : square(at))
+                    emf.record(LineTo, { p.x(), p.y() });
+            },
+            StrokePath },
+        { "16-bit polylines from a move, filled",
+            [&](EmfWriter& emf, QPoint at) {
+                emf.record(MoveTo, { at.x(), at.y() });
+                std::vector<std::int64_t> fields { 0, 0, 0, 0, 3 };
+                for (QPoint p : square(at))
+                    fields.push_back(std::int64_t(std::uint16_t(p.x())) | (std::int64_t(p.y()) << 16));
+                emf.record(PolylineTo16, fields);
+            },
+            FillPath },
+        { "curves from a move, filled",
+            [&](EmfWriter& emf, QPoint at) {
+                emf.record(MoveTo, { at.x(), at.y() });
+                QList<QPoint> curve;
+                for (QPoint p : square(at))
+                    curve << p << p << p; // straight Béziers
+                emf.points(PolyBezierTo, curve);
+            },
+            FillPath },
+        { "a PolyDraw that moves first, filled",
+            [&](EmfWriter& emf, QPoint at) {
+                QList<QPoint> points = square(at);
+                points.prepend(at);
+                std::vector<std::int64_t> fields { 0, 0, 0, 0, points.size() };
+                for (QPoint p : points) {
+                    fields.push_back(p.x());
+                    fields.push_back(p.y());
+                }
+                // PT_MOVETO, then PT_LINETO.
+                emf.record(PolyDraw, fields, QByteArray::fromHex("06020202"));
+            },
+            FillPath },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmfWriter together, apart;
+        for (EmfWriter* emf : { &together, &apart }) {
+            emf->brush(qRgb(0, 0, 255));
+            emf->pen(0, 3, qRgb(255, 0, 0));
+        }
+        together.record(BeginPath, {});
+        for (QPoint at : corners) {
+            apart.record(BeginPath, {});
+            c.figure(together, at);
+            c.figure(apart, at);
+            apart.record(EndPath, {});
+            apart.record(c.ending, { 0, 0, 239, 191 });
+        }
+        together.record(EndPath, {});
+        together.record(c.ending, { 0, 0, 239, 191 });
+        const QImage expected = renderNatural(*LoadMetafile(apart.bytes()));
+        EXPECT_TRUE(sameImage(renderNatural(*LoadMetafile(together.bytes())), expected));
+        EXPECT_NE(expected.pixelColor(139, 90), Ground) << "the second square drawn";
+        EXPECT_EQ(expected.pixelColor(120, 40), Ground) << "nothing between the squares";
+    }
+}
+
 } // namespace
