@@ -342,4 +342,75 @@ TEST(MetafilePath, AMoveStartsANewFigure)
     }
 }
 
+// The bounding box of dark pixels in an image.
+QRect inkBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).lightness() < 100)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Under a mapping that mirrors the picture (a negative window extent, as
+// charts use to count y upwards), a font's escapement turns the other way
+// on the screen: the writer of a chart gives its vertical axis title 270
+// degrees for it to read upwards.
+TEST(MetafileText, EscapementTurnsTheOtherWayUnderAMirroringMapping)
+{
+    enum Mapping { Plain, YUp, XLeft };
+    enum Runs { Up, Down };
+    const struct {
+        const char* what;
+        Mapping mapping;
+        int escapement; // tenths of a degree
+        Runs runs;
+    } cases[] = {
+        { "plain, 90 degrees", Plain, 900, Up },
+        { "plain, 270 degrees", Plain, 2700, Down },
+        { "y upwards, 270 degrees", YUp, 2700, Up },
+        { "y upwards, 90 degrees", YUp, 900, Down },
+        { "y upwards, -90 degrees", YUp, -900, Up },
+        { "x leftwards, 90 degrees", XLeft, 900, Down },
+    };
+    constexpr std::uint32_t SetMapMode = 17, SetWindowOrg = 10, SetWindowExt = 9, SetViewportExt = 11,
+                            CreateFont = 82, SelectObject = 37, SetTextAlign = 22, TextOutW = 84;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The reference point is at (120, 96) on the picture whatever the
+        // mapping: the text's baseline starts there.
+        EmfWriter emf;
+        QPoint reference(120, 96);
+        if (c.mapping != Plain) {
+            emf.record(SetMapMode, { 8 }); // anisotropic
+            const bool up = c.mapping == YUp;
+            emf.record(SetWindowOrg, { up ? 0 : 240, up ? 192 : 0 });
+            emf.record(SetWindowExt, { up ? 240 : -240, up ? -192 : 192 });
+            emf.record(SetViewportExt, { 240, 192 });
+            reference = up ? QPoint(120, 192 - 96) : QPoint(240 - 120, 96);
+        }
+        QByteArray face(8 + 64, '\0'); // italic to pitch, then the face name
+        face.replace(8, 8, utf16(QStringLiteral("Sans")));
+        emf.record(CreateFont, { 3, -16, 0, c.escapement, c.escapement, 400 }, face);
+        emf.record(SelectObject, { 3 });
+        emf.record(SetTextAlign, { 24 }); // on the baseline
+        const QString text = QStringLiteral("Axe vertical");
+        // Bounds, graphics mode and scales, then the text's reference point,
+        // length, offset, options (no rectangle) and advances (none).
+        emf.record(TextOutW, { 0, 0, 0, 0, 1, 0, 0, reference.x(), reference.y(), text.size(), 60, 0x100, 0 },
+            utf16(text));
+        const QRect ink = inkBox(renderNatural(*LoadMetafile(emf.bytes())));
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GT(ink.height(), 2 * ink.width()) << "turned a quarter";
+        if (c.runs == Up) {
+            EXPECT_LE(ink.bottom(), 98) << "from the reference point upwards";
+            EXPECT_LT(ink.top(), 60);
+        } else {
+            EXPECT_GE(ink.top(), 94) << "from the reference point downwards";
+            EXPECT_GT(ink.bottom(), 132);
+        }
+    }
+}
+
 } // namespace
