@@ -1,9 +1,11 @@
 #include "pictures/rasterpicture.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 
+#include "pictures/bitmapfile.h"
 #include "pictures/picturedrawing.h"
 
 namespace {
@@ -169,6 +171,14 @@ PicturePtr ReadBitmapPicture(QIODevice& file)
 {
     if (file.size() == 0)
         return std::make_shared<RasterPicture>(QImage());
+    const auto* buffer = qobject_cast<const QBuffer*>(&file);
+    const QByteArray bytes = buffer ? buffer->data() : file.peek(file.size());
+    if (NeedsOwnBitmapReader(bytes)) {
+        QImage image = DecodeBitmapFile(bytes);
+        if (image.isNull())
+            throw PictureError("Image bitmap incorrecte");
+        return std::make_shared<RasterPicture>(std::move(image));
+    }
     if (holdsLessThanItDeclares(file))
         throw PictureError("Image bitmap incorrecte");
     allowDecoderMemory();
