@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 // The loops below are written for the compiler to vectorise: a fixed block
 // length or four channels side by side, plain multiplies and adds. Where the
@@ -24,18 +25,53 @@
 namespace {
 
 // The weights of a span are the source pixels' shares of it, whole numbers
-// adding up to the same unit for every span of an axis. Shrinking by at most
-// half, a span has at most three of them, and a unit of 2^11 rounds them
-// finely enough (under a fifth of a level in all) while keeping the division
-// a shift. Shrinking further, they are exact where they can be: the unit is
-// then n / gcd(n, m), at most 2^11, else 2^11 again. A row's sums stay under
-// 2^19 and a pixel's under 2^30.
-constexpr uint32_t kLargestUnit = 1u << 11;
+// adding up to the same unit for every span of an axis. An axis left as it
+// is has a unit of 1. Shrinking by at most half, a span has at most three
+// weights, and a unit of 2^11 rounds them finely enough (under a fifth of a
+// level in all) while keeping the division a shift. Shrinking further, they
+// are exact where they can be: the unit is then n / gcd(n, m), when that is
+// at most 2^11. Otherwise the unit is as large as the other axis leaves
+// room for: each weight is rounded by up to half a unit, and a span of r
+// source pixels adds up r such errors, a level or more when r nears the
+// unit. The other axis then takes its exact unit where it can, however few
+// its weights, to leave more room. The two units multiply to at most 2^22,
+// so that a pixel's sum stays under 2^30; row weights stay under 2^16.
+constexpr uint32_t kShortUnit = 1u << 11;
+constexpr uint32_t kLargestArea = 1u << 22;
+constexpr uint32_t kLargestRowUnit = 1u << 15;
 
-uint32_t unitFor(int n, int m)
+uint32_t exactUnit(int n, int m)
 {
-    const auto exact = uint32_t(n / std::gcd(n, m));
-    return n <= 2 * m || exact > kLargestUnit ? kLargestUnit : exact;
+    return uint32_t(n / std::gcd(n, m));
+}
+
+// The unit an axis takes on its own, or 0 when it needs one as large as
+// allowed.
+uint32_t ownUnit(int n, int m)
+{
+    if (n == m)
+        return 1;
+    if (n <= 2 * m)
+        return kShortUnit;
+    return exactUnit(n, m) <= kShortUnit ? exactUnit(n, m) : 0;
+}
+
+// The column and row units of a reduction.
+std::pair<uint32_t, uint32_t> unitsFor(QSize source, QSize target)
+{
+    const int w = source.width(), h = source.height(), tw = target.width(), th = target.height();
+    uint32_t columns = ownUnit(w, tw);
+    uint32_t rows = ownUnit(h, th);
+    if (columns == 0 && rows == 0)
+        return { kShortUnit, kShortUnit };
+    if (columns == 0) {
+        rows = std::min(exactUnit(h, th), rows);
+        columns = std::min(exactUnit(w, tw), kLargestArea / rows);
+    } else if (rows == 0) {
+        columns = std::min(exactUnit(w, tw), columns);
+        rows = std::min({ exactUnit(h, th), kLargestArea / columns, kLargestRowUnit });
+    }
+    return { columns, rows };
 }
 
 // sums[i] = row[i] * weight, or += when add, over count bytes. Blocks of a
@@ -199,8 +235,9 @@ AreaScaler::AreaScaler(QSize source, QImage& target)
     , m_source(source)
 {
     Q_ASSERT(handles(source, target.size()));
-    std::vector<uint16_t> columnWeights;
-    m_columns = spans(source.width(), target.width(), columnWeights);
+    const auto [columnUnit, rowUnit] = unitsFor(source, target.size());
+    std::vector<uint32_t> columnWeights;
+    m_columns = spans(source.width(), target.width(), columnUnit, columnWeights);
     for (const Span& column : m_columns)
         m_taps = std::max(m_taps, column.count);
     // Every column gets m_taps weights, unused ones 0, so that the loop over
@@ -213,7 +250,9 @@ AreaScaler::AreaScaler(QSize source, QImage& target)
             m_columnWeights.begin() + ptrdiff_t(x * size_t(m_taps)));
         m_columnFirst[x] = column.first;
     }
-    m_rows = spans(source.height(), target.height(), m_rowWeights);
+    std::vector<uint32_t> rowWeights;
+    m_rows = spans(source.height(), target.height(), rowUnit, rowWeights);
+    m_rowWeights.assign(rowWeights.begin(), rowWeights.end()); // below 2^16
     if (std::all_of(m_rows.begin(), m_rows.end(), [](const Span& row) { return row.count <= kKeptRows; }))
         m_kept.resize(size_t(kKeptRows) * size_t(source.width()) * 4);
     // Pixels of zeros past the end serve the unused weights of the last
@@ -221,30 +260,28 @@ AreaScaler::AreaScaler(QSize source, QImage& target)
     for (auto& sums : m_sums)
         sums.assign(size_t(source.width() + m_taps) * 4, 0);
     m_scratch.resize(size_t(target.width()) * 4);
-    m_area = unitFor(source.width(), target.width()) * unitFor(source.height(), target.height());
+    m_area = columnUnit * rowUnit;
 }
 
 // Target pixel o covers source [o * n / m, (o + 1) * n / m). Measured in
-// 1/m of a source pixel every bound is a whole number.
-std::vector<AreaScaler::Span> AreaScaler::spans(int n, int m, std::vector<uint16_t>& weights)
+// 1/m of a source pixel every bound is a whole number. Each weight is the
+// rounded share of the span covered up to the end of its pixel less that
+// covered before it: never negative, within a unit of the exact share, and
+// the weights of a span add up to the unit exactly.
+std::vector<AreaScaler::Span> AreaScaler::spans(int n, int m, uint32_t unit, std::vector<uint32_t>& weights)
 {
-    const uint32_t unit = unitFor(n, m);
     std::vector<Span> result(static_cast<size_t>(m));
     for (int o = 0; o < m; ++o) {
         const qint64 start = qint64(o) * n, end = qint64(o + 1) * n;
         const int first = int(start / m), last = int((end - 1) / m);
         result[size_t(o)] = { first, last - first + 1, int(weights.size()) };
-        uint32_t total = 0;
-        size_t largest = weights.size();
+        qint64 before = 0;
         for (int i = first; i <= last; ++i) {
-            const qint64 covered = std::min(qint64(i + 1) * m, end) - std::max(qint64(i) * m, start);
-            const auto weight = uint16_t((covered * unit + n / 2) / n);
-            if (i == first || weight > weights[largest])
-                largest = weights.size();
-            weights.push_back(weight);
-            total += weight;
+            const qint64 covered = std::min(qint64(i + 1) * m, end) - start; // up to n
+            const qint64 upTo = (covered * unit + n / 2) / n;
+            weights.push_back(uint32_t(upTo - before));
+            before = upTo;
         }
-        weights[largest] = uint16_t(weights[largest] + unit - total); // rounding leftovers
     }
     return result;
 }

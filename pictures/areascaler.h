@@ -36,7 +36,7 @@ private:
         int count; // source pixels covered, in part or whole
         int weight; // index of the first pixel's weight
     };
-    static std::vector<Span> spans(int source, int target, std::vector<uint16_t>& weights);
+    static std::vector<Span> spans(int source, int target, uint32_t unit, std::vector<uint32_t>& weights);
     void accumulate(int slot, const uchar* row, uint16_t weight);
     void keepRow(const uchar* row);
     void finishRow();

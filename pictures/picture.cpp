@@ -13,8 +13,14 @@ const PictureFormat& formatOf(const QString& name)
 {
     const QString extension = PictureExtension(name);
     const PictureFormat* format = StandardPictureFormats().find(extension);
-    if (!format)
-        throw PictureError("Extension de fichier graphique inconnue (." + extension.toStdString() + ")");
+    if (!format) {
+        // No parentheses: callers quote this message between their own.
+        const QString given = extension.isEmpty() ? QStringLiteral("le nom n'en a pas") : "." + extension;
+        throw PictureError(
+            QStringLiteral("Extension de fichier graphique inconnue : %1 ; extensions acceptées : %2")
+                .arg(given, AcceptedPictureExtensions())
+                .toStdString());
+    }
     return *format;
 }
 
@@ -33,10 +39,13 @@ PicturePtr LoadPicture(QByteArray bytes, const QString& name)
     case PictureKind::EnhancedMetafile:
         return LoadMetafile(bytes);
     case PictureKind::Icon:
-    case PictureKind::Bitmap: {
+    case PictureKind::Bitmap:
+    case PictureKind::Png: {
         QBuffer file(&bytes);
         file.open(QIODevice::ReadOnly);
-        return format.kind == PictureKind::Icon ? ReadIconPicture(file) : ReadBitmapPicture(file);
+        if (format.kind == PictureKind::Icon)
+            return ReadIconPicture(file);
+        return format.kind == PictureKind::Png ? ReadPngPicture(file) : ReadBitmapPicture(file);
     }
     case PictureKind::Jpeg:
         return std::make_shared<JpegPicture>(std::move(bytes));

@@ -10,14 +10,15 @@
 class QPainter;
 
 // A picture that failed to load: "Image bitmap incorrecte", "Image icône
-// incorrecte", "MetaFichier incorrect", "Erreur JPEG #%d", "Extension de
-// fichier graphique inconnue (.%s)", "Impossible d'ouvrir le fichier %s".
+// incorrecte", "Image PNG incorrecte", "MetaFichier incorrect", "Erreur JPEG
+// #%d", "Extension de fichier graphique inconnue : .%s ; extensions
+// acceptées : ...", "Impossible d'ouvrir le fichier %s".
 class PictureError : public KaldrinoError {
 public:
     using KaldrinoError::KaldrinoError;
 };
 
-// A loaded picture of one of the six formats.
+// A loaded picture of one of the standard formats (pictures/pictureformats.h).
 class Picture {
 public:
     virtual ~Picture() = default;

@@ -1,5 +1,7 @@
 #include "pictures/pictureformats.h"
 
+#include <QStringList>
+
 void PictureFormatTable::add(const QString& extension, const QString& description, PictureKind kind)
 {
     m_entries.push_back({ extension.toLower(), description, kind });
@@ -25,9 +27,20 @@ const PictureFormatTable& StandardPictureFormats()
         // The JPEG entries join after the platform's own four.
         t.add(QStringLiteral("jpeg"), QStringLiteral("Fichier image JPEG"), PictureKind::Jpeg);
         t.add(QStringLiteral("jpg"), QStringLiteral("Fichier image JPEG"), PictureKind::Jpeg);
+        t.add(QStringLiteral("png"), QStringLiteral("Fichier image PNG"), PictureKind::Png);
         return t;
     }();
     return table;
+}
+
+QString AcceptedPictureExtensions()
+{
+    QStringList extensions;
+    for (const PictureFormat& format : StandardPictureFormats().entries())
+        extensions.append(QLatin1Char('.') + format.extension);
+    extensions.sort();
+    extensions.removeDuplicates();
+    return extensions.join(QStringLiteral(", "));
 }
 
 QString PictureExtension(const QString& path)

@@ -5,7 +5,7 @@
 #include <vector>
 
 // How a picture file's bytes are read once its format is known.
-enum class PictureKind { Metafile, EnhancedMetafile, Icon, Bitmap, Jpeg };
+enum class PictureKind { Metafile, EnhancedMetafile, Icon, Bitmap, Jpeg, Png };
 
 struct PictureFormat {
     QString extension; // lower case, without the dot
@@ -29,8 +29,12 @@ private:
     std::vector<PictureFormat> m_entries;
 };
 
-// The six formats the program reads, in the order they are entered at start.
+// The formats the program reads, in the order they are entered at start.
 const PictureFormatTable& StandardPictureFormats();
+
+// The extensions of the standard formats, each once, in alphabetical order,
+// with their dots: ".bmp, .emf, ...", as a message lists them.
+QString AcceptedPictureExtensions();
 
 // The part of the file name after its last dot, as written; empty when the
 // name has none. Dots in folder names do not count.

@@ -1,9 +1,11 @@
 #include "pictures/rasterpicture.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 
+#include "pictures/bitmapfile.h"
 #include "pictures/picturedrawing.h"
 
 namespace {
@@ -93,7 +95,47 @@ QImage withFullColourTable(QImage image)
         colours.resize(needed, qRgb(0, 0, 0));
         image.setColorTable(colours);
     }
+    // Scaling and drawing work on premultiplied pixels and would make a
+    // premultiplied copy of the whole image at each new size: a large PNG
+    // with transparency would then take twice its memory.
+    if (image.format() == QImage::Format_ARGB32)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
     return image;
+}
+
+// Bits per pixel of an icon file's image number index, read from the image
+// itself (the directory's own count is often 0 or wrong): its bitmap
+// header's, or a PNG's bit depth times its channels. 0 when unknown.
+int iconImageDepth(QIODevice& icon, int index)
+{
+    const auto readAt = [&icon](qint64 at, qint64 size) {
+        const qint64 was = icon.pos();
+        QByteArray bytes;
+        if (at >= 0 && icon.seek(at))
+            bytes = icon.read(size);
+        icon.seek(was);
+        return bytes;
+    };
+    const QByteArray entry = readAt(6 + 16 * qint64(index), 16);
+    if (entry.size() < 16)
+        return 0;
+    const QByteArray image = readAt(littleEndian(entry, 12, 4), 26);
+    if (image.size() < 26)
+        return 0;
+    if (image.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8))) {
+        const int depth = quint8(image[24]);
+        switch (quint8(image[25])) { // the colour type
+        case 2:
+            return 3 * depth;
+        case 4:
+            return 2 * depth;
+        case 6:
+            return 4 * depth;
+        default:
+            return depth;
+        }
+    }
+    return int(littleEndian(image, 14, 2));
 }
 
 } // namespace
@@ -129,6 +171,14 @@ PicturePtr ReadBitmapPicture(QIODevice& file)
 {
     if (file.size() == 0)
         return std::make_shared<RasterPicture>(QImage());
+    const auto* buffer = qobject_cast<const QBuffer*>(&file);
+    const QByteArray bytes = buffer ? buffer->data() : file.peek(file.size());
+    if (NeedsOwnBitmapReader(bytes)) {
+        QImage image = DecodeBitmapFile(bytes);
+        if (image.isNull())
+            throw PictureError("Image bitmap incorrecte");
+        return std::make_shared<RasterPicture>(std::move(image));
+    }
     if (holdsLessThanItDeclares(file))
         throw PictureError("Image bitmap incorrecte");
     allowDecoderMemory();
@@ -139,22 +189,36 @@ PicturePtr ReadBitmapPicture(QIODevice& file)
     return std::make_shared<RasterPicture>(std::move(image));
 }
 
+PicturePtr ReadPngPicture(QIODevice& file)
+{
+    allowDecoderMemory();
+    QImageReader reader(&file, "png");
+    QImage image = reader.read();
+    if (image.isNull())
+        throw PictureError("Image PNG incorrecte");
+    return std::make_shared<RasterPicture>(std::move(image));
+}
+
 PicturePtr ReadIconPicture(QIODevice& file)
 {
     allowDecoderMemory();
     QImageReader reader(&file, "ico");
     // The directory gives every image's size without decoding any; only
-    // the largest is read.
+    // the largest is read, in its deepest colours (Windows icons list
+    // their 4- and 8-bit images before the 32-bit one).
     int best = 0;
     qint64 bestArea = -1;
+    int bestDepth = -1;
     const int count = reader.imageCount();
     for (int i = 0; i < count; ++i) {
         if (!reader.jumpToImage(i))
             break;
         const QSize size = reader.size();
         const qint64 area = qint64(size.width()) * size.height();
-        if (area > bestArea) {
+        const int depth = area >= bestArea ? iconImageDepth(file, i) : 0;
+        if (area > bestArea || (area == bestArea && depth > bestDepth)) {
             bestArea = area;
+            bestDepth = depth;
             best = i;
         }
     }

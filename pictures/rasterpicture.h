@@ -6,7 +6,7 @@
 
 class QIODevice;
 
-// A picture held decoded in memory: a bitmap or an icon.
+// A picture held decoded in memory: a bitmap, a PNG or an icon.
 class RasterPicture : public Picture {
 public:
     explicit RasterPicture(QImage image);
@@ -23,6 +23,10 @@ private:
 // Throws PictureError "Image bitmap incorrecte".
 PicturePtr ReadBitmapPicture(QIODevice& file);
 
-// Reads an icon file, keeping its largest image. Throws PictureError
+// Reads a PNG file as bitmaps are read, through Qt's reader and under the
+// same memory cap. Throws PictureError "Image PNG incorrecte".
+PicturePtr ReadPngPicture(QIODevice& file);
+
+// Reads an icon file, keeping its largest image in its deepest colours. Throws PictureError
 // "Image icône incorrecte".
 PicturePtr ReadIconPicture(QIODevice& file);

@@ -37,9 +37,16 @@ bool validBitCount(std::uint32_t compression, int bitCount)
     }
 }
 
+std::uint64_t strideOf(const DibLayout& dib)
+{
+    return ((std::uint64_t(dib.width) * std::uint64_t(dib.bitCount) + 31) / 32) * 4;
+}
+
 // Reads the header and colour table at the start of block; leaves block
-// positioned after the colour table.
-DibLayout readHeader(ByteReader& block, std::uint32_t usage)
+// positioned after the colour table. rowsFollow: the pixel rows come after
+// the table in the same block (a packed bitmap), band rows of them when
+// bandRows is not 0.
+DibLayout readHeader(ByteReader& block, std::uint32_t usage, bool rowsFollow, std::uint32_t bandRows)
 {
     DibLayout dib;
     const std::uint32_t headerSize = block.u32();
@@ -87,9 +94,15 @@ DibLayout readHeader(ByteReader& block, std::uint32_t usage)
     dib.topDown = height < 0;
     dib.height = static_cast<int>(height < 0 ? -height : height);
     dib.headerHeight = dib.height;
-    if (height < 0 && compression != BiRgb && compression != BiBitfields && compression != BiAlphaBitfields)
+    // Run-length rows cannot run top-down. JPEG and PNG pictures carry their
+    // own order, whatever the sign some writers give the height.
+    if (height < 0 && (compression == BiRle8 || compression == BiRle4))
         throwBadMetafile();
     dib.drawable = compression == BiRgb || compression == BiBitfields || compression == BiAlphaBitfields;
+    if (compression == BiJpeg || compression == BiPng) {
+        dib.encoding = compression == BiJpeg ? "JPEG" : "PNG";
+        dib.topDown = true; // the picture's own rows, in its own order
+    }
 
     block.seek(tableStart);
     std::uint64_t entries = coloursUsed;
@@ -99,6 +112,20 @@ DibLayout readHeader(ByteReader& block, std::uint32_t usage)
         dib.colourEntrySize = 2;
     else if (usage == DibPaletteIndices)
         dib.colourEntrySize = 0;
+    // Writers that leave the count at 0 often store fewer colours than the
+    // depth allows: the table holds what there is room for, and the missing
+    // colours are black. A count past what the depth can index is damage.
+    const bool countFits = dib.bitCount <= 8 && entries <= (std::uint64_t(1) << dib.bitCount);
+    if (countFits && dib.colourEntrySize > 0) {
+        std::uint64_t room = block.remaining();
+        if (rowsFollow && dib.drawable) {
+            const std::uint64_t rows
+                = bandRows > 0 && bandRows < std::uint32_t(dib.height) ? bandRows : dib.height;
+            const std::uint64_t needed = strideOf(dib) * rows;
+            room = room > needed ? room - needed : 0;
+        }
+        entries = std::min<std::uint64_t>(entries, room / std::uint64_t(dib.colourEntrySize));
+    }
     dib.colours = block.takeArray(entries, dib.colourEntrySize);
     dib.colourCount = dib.colourEntrySize == 0 ? 0 : static_cast<int>(std::min<std::uint64_t>(entries, 256));
     return dib;
@@ -107,9 +134,11 @@ DibLayout readHeader(ByteReader& block, std::uint32_t usage)
 void checkRows(DibLayout& dib, ByteReader bits)
 {
     dib.bits = bits;
-    if (!dib.drawable)
+    if (dib.encoding)
+        dib.drawable = true;
+    if (!dib.drawable || dib.encoding)
         return;
-    dib.stride = ((std::uint64_t(dib.width) * std::uint64_t(dib.bitCount) + 31) / 32) * 4;
+    dib.stride = strideOf(dib);
     if (std::uint64_t(dib.height) > bits.size() / dib.stride)
         throwBadMetafile();
 }
@@ -165,7 +194,7 @@ struct Channel {
 
 DibLayout parseDib(ByteReader info, ByteReader bits, std::uint32_t usage, std::uint32_t bandRows)
 {
-    DibLayout dib = readHeader(info, usage);
+    DibLayout dib = readHeader(info, usage, false, bandRows);
     if (bandRows > 0 && bandRows < std::uint32_t(dib.height))
         dib.height = static_cast<int>(bandRows);
     checkRows(dib, bits);
@@ -174,7 +203,7 @@ DibLayout parseDib(ByteReader info, ByteReader bits, std::uint32_t usage, std::u
 
 DibLayout parsePackedDib(ByteReader packed, std::uint32_t usage, std::uint32_t bandRows)
 {
-    DibLayout dib = readHeader(packed, usage);
+    DibLayout dib = readHeader(packed, usage, true, bandRows);
     if (bandRows > 0 && bandRows < std::uint32_t(dib.height))
         dib.height = static_cast<int>(bandRows);
     checkRows(dib, packed.take(packed.remaining()));
@@ -185,6 +214,11 @@ QImage decodeDib(const DibLayout& dib, bool withAlpha)
 {
     if (!dib.drawable)
         return {};
+    if (dib.encoding) {
+        const QByteArray bytes = QByteArray::fromRawData(dib.bits.data(), qsizetype(dib.bits.size()));
+        const QImage image = QImage::fromData(bytes, dib.encoding);
+        return withAlpha ? image.convertToFormat(QImage::Format_ARGB32_Premultiplied) : image;
+    }
     QImage::Format format = QImage::Format_RGB32;
     switch (dib.bitCount) {
     case 1:

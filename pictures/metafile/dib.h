@@ -7,9 +7,11 @@
 
 // A device-independent bitmap whose header, colour table and pixel rows have
 // been checked against the bytes that hold them. A bitmap in an encoding the
-// player does not draw (run-length, JPEG, PNG) is valid but not drawable.
+// player does not draw (run-length) is valid but not drawable. A JPEG or PNG
+// picture is drawable, decoded from its bits when drawn.
 struct DibLayout {
     bool drawable = false;
+    const char* encoding = nullptr; // "JPEG" or "PNG" for such pictures
     int width = 0;
     int height = 0; // rows held, always positive; topDown tells their order
     int headerHeight = 0; // rows of the whole bitmap; more than height in a band

@@ -2,6 +2,7 @@
 
 #include <QLinearGradient>
 #include <QPolygonF>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "pictures/metafile/bytereader.h"
 #include "pictures/metafile/gdidevice.h"
 #include "pictures/metafile/pixelsize.h"
+#include "pictures/picture.h"
 
 namespace {
 
@@ -35,6 +37,7 @@ enum EmfRecord : std::uint32_t {
     EmrSetTextAlign = 22,
     EmrSetTextColor = 24,
     EmrSetBkColor = 25,
+    EmrGdiComment = 70,
     EmrOffsetClipRgn = 26,
     EmrMoveToEx = 27,
     EmrExcludeClipRect = 29,
@@ -100,6 +103,7 @@ enum EmfRecord : std::uint32_t {
 };
 
 constexpr std::uint32_t EmfSignature = 0x464D4520; // " EMF"
+constexpr std::uint32_t EmfPlusSignature = 0x2B464D45; // "EMF+"
 constexpr std::uint32_t StockObjectFlag = 0x80000000;
 constexpr std::uint32_t TextNoRect = 0x0100;
 constexpr std::uint32_t TextGlyphIndex = 0x0010;
@@ -845,6 +849,9 @@ EmfPlayer::EmfPlayer(const QByteArray& bytes)
     m_frame = { r.i32(), r.i32(), r.i32(), r.i32() };
     r.seek(48);
     m_end = r.u32(); // nBytes
+    r.seek(60);
+    const std::uint32_t descriptionChars = r.u32();
+    const std::uint32_t descriptionOffset = r.u32();
     r.seek(72);
     const QSizeF device = size32(r);
     const QSizeF millimetres = size32(r);
@@ -855,7 +862,20 @@ EmfPlayer::EmfPlayer(const QByteArray& bytes)
     m_pixelsPerMm = QSizeF(96 / 25.4, 96 / 25.4);
     if (device.width() > 0 && device.height() > 0 && millimetres.width() > 0 && millimetres.height() > 0)
         m_pixelsPerMm = QSizeF(device.width() / millimetres.width(), device.height() / millimetres.height());
-    if (m_headerSize >= 108) {
+    // The header's size counts the description and pixel format that follow
+    // its fields: the extension fields (the pixel format's place at 88, the
+    // device in micrometres at 100) are there only before those begin.
+    std::uint64_t fieldsEnd = m_headerSize;
+    if (descriptionChars != 0 && descriptionOffset >= EmfHeaderMinimum)
+        fieldsEnd = std::min<std::uint64_t>(fieldsEnd, descriptionOffset);
+    if (fieldsEnd >= 100) {
+        r.seek(88);
+        const std::uint32_t pixelFormatSize = r.u32();
+        const std::uint32_t pixelFormatOffset = r.u32();
+        if (pixelFormatSize != 0 && pixelFormatOffset >= EmfHeaderMinimum)
+            fieldsEnd = std::min<std::uint64_t>(fieldsEnd, pixelFormatOffset);
+    }
+    if (fieldsEnd >= 108) {
         r.seek(100);
         const QSizeF micrometres = size32(r);
         if (device.width() > 0 && device.height() > 0 && micrometres.width() > 0 && micrometres.height() > 0)
@@ -881,6 +901,8 @@ EmfPlayer::EmfPlayer(const QByteArray& bytes)
                 throwBadMetafile();
             break;
         }
+        if (type == EmrGdiComment && size >= 16 && stream.window(offset + 12, 4).u32() == EmfPlusSignature)
+            m_holdsEmfPlus = true;
         offset += size;
     }
 }
@@ -923,6 +945,14 @@ QRectF EmfPlayer::render(QPainter* painter, const QRectF& target, DibCache* cach
     GdiDevice device(painter, deviceToTarget, to, m_pixelsPerMm);
     play(device, cache);
     return device.drawnBounds();
+}
+
+void EmfPlayer::check() const
+{
+    GdiDevice device(nullptr, QTransform(), QRectF(), m_pixelsPerMm);
+    play(device, nullptr);
+    if (m_holdsEmfPlus && !device.drewAnything())
+        throw PictureError("MetaFichier EMF+ non pris en charge");
 }
 
 void EmfPlayer::play(GdiDevice& device, DibCache* cache) const

@@ -28,6 +28,12 @@ public:
     // painter, only decodes them. Returns the device bounds of the drawing.
     QRectF render(QPainter* painter, const QRectF& target, DibCache* cache) const;
 
+    // Decodes every record without drawing. Throws "MetaFichier incorrect",
+    // or "MetaFichier EMF+ non pris en charge" for a file that draws only
+    // through EMF+ records (kept in comments, which the player does not
+    // play), rather than show it blank.
+    void check() const;
+
 private:
     // The frame in reference device pixels: what the target shows.
     QRectF frameInDevice() const;
@@ -42,4 +48,5 @@ private:
     Edges m_bounds; // inclusive, device pixels
     Edges m_frame; // hundredths of a millimetre
     QSizeF m_pixelsPerMm;
+    bool m_holdsEmfPlus = false;
 };

@@ -388,11 +388,10 @@ bool GdiDevice::prepare(const QTransform& drawToTarget)
 
 void GdiDevice::moveTo(QPointF point)
 {
+    // In a path, the next line or curve starts a new figure here, joined
+    // to none before it.
     m_state.position = point;
-    if (m_inPath) {
-        m_path.moveTo(toDevice(point));
-        m_figureOpen = true;
-    }
+    m_figureOpen = false;
 }
 
 void GdiDevice::lineTo(QPointF point)
@@ -453,6 +452,8 @@ void GdiDevice::polyDraw(const QPolygonF& points, const QList<std::uint8_t>& typ
     constexpr std::uint8_t MoveTo = 6;
     QPainterPath path(m_state.position);
     const qsizetype count = std::min(points.size(), types.size());
+    // Moving first starts a figure of its own.
+    const bool continues = count == 0 || (types[0] & ~CloseFigure) != MoveTo;
     for (qsizetype i = 0; i < count; ++i) {
         const std::uint8_t type = types[i] & ~CloseFigure;
         if (type == MoveTo) {
@@ -470,7 +471,7 @@ void GdiDevice::polyDraw(const QPolygonF& points, const QList<std::uint8_t>& typ
         if (types[i] & CloseFigure)
             path.closeSubpath();
     }
-    shape(path, false, true);
+    shape(path, false, continues);
 }
 
 void GdiDevice::polygon(const QPolygonF& points)

@@ -83,6 +83,8 @@ public:
     QSizeF pixelsPerMm() const { return m_pixelsPerMm; }
     // Device bounds of everything drawn so far; empty when nothing was.
     QRectF drawnBounds() const { return m_bounds; }
+    // Whether anything was drawn, however small.
+    bool drewAnything() const { return m_hasBounds; }
 
     void setMapMode(int mode);
     void setWorldTransform(const QTransform& transform);

@@ -83,12 +83,15 @@ void GdiDevice::textOut(QPointF reference, const QString& text, const QList<doub
         stretch = 1;
 
     // The baseline runs along the logical x axis, turned by the escapement,
-    // which counts counterclockwise on the device.
+    // which counts counterclockwise on the device, and clockwise under a
+    // mapping that mirrors the picture (a negative window extent, as charts
+    // use to count y upwards): their writers turn a vertical title by 270
+    // degrees for it to read upwards.
     QPointF baseline = xAxis / sx;
     if (full.determinant() < 0 && baseline.x() < 0)
         baseline = -baseline;
-    double angle = std::remainder(
-        std::atan2(baseline.y(), baseline.x()) * 180 / Pi - m_state.font.escapement / 10, 360.0);
+    const double turn = toDevice.determinant() < 0 ? -m_state.font.escapement : m_state.font.escapement;
+    double angle = std::remainder(std::atan2(baseline.y(), baseline.x()) * 180 / Pi - turn / 10, 360.0);
     if (std::abs(angle) < 1e-6)
         angle = 0;
     const QPointF start = full.map(origin);

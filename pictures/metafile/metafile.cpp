@@ -10,7 +10,7 @@ PicturePtr LoadMetafile(const QByteArray& bytes)
     // before the picture is first drawn.
     if (EmfPlayer::recognises(bytes)) {
         EmfPlayer emf(bytes);
-        emf.render(nullptr, QRectF(), nullptr);
+        emf.check();
         return std::make_shared<MetafilePicture>(std::move(emf));
     }
     if (WmfPlayer::recognises(bytes)) {

@@ -72,11 +72,11 @@ void setChooserSeamForTesting(ChooserSeam seam)
 
 TOpenPictureDialog::TOpenPictureDialog(QWidget* owner)
     : QObject(owner)
-    , Filter(
-          QStringLiteral("Tout (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)|*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf|"
-                         "Fichier image JPEG (*.jpg)|*.jpg|Fichier image JPEG (*.jpeg)|*.jpeg|"
-                         "Bitmaps (*.bmp)|*.bmp|Icônes (*.ico)|*.ico|MétaFichiers améliorés (*.emf)|*.emf|"
-                         "MetaFichiers (*.wmf)|*.wmf"))
+    , Filter(QStringLiteral("Tout (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;*.png)|"
+                            "*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;*.png|"
+                            "Fichier image JPEG (*.jpg)|*.jpg|Fichier image JPEG (*.jpeg)|*.jpeg|"
+                            "Bitmaps (*.bmp)|*.bmp|Icônes (*.ico)|*.ico|MétaFichiers améliorés (*.emf)|*.emf|"
+                            "MetaFichiers (*.wmf)|*.wmf|Fichier image PNG (*.png)|*.png"))
     , m_owner(owner)
 {
 }

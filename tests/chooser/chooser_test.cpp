@@ -36,13 +36,14 @@
 namespace {
 
 const QStringList kDescriptions {
-    QStringLiteral("Tout (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)"),
+    QStringLiteral("Tout (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;*.png)"),
     QStringLiteral("Fichier image JPEG (*.jpg)"),
     QStringLiteral("Fichier image JPEG (*.jpeg)"),
     QStringLiteral("Bitmaps (*.bmp)"),
     QStringLiteral("Icônes (*.ico)"),
     QStringLiteral("MétaFichiers améliorés (*.emf)"),
     QStringLiteral("MetaFichiers (*.wmf)"),
+    QStringLiteral("Fichier image PNG (*.png)"),
 };
 
 // Runs action inside the modal loop once a modal window satisfying pick is up.
@@ -123,13 +124,19 @@ protected:
     TOpenPictureDialog chooser { &owner };
 };
 
-TEST_F(ChooserTest, FilterHasTheSevenEntries)
+TEST_F(ChooserTest, FilterHasTheEightEntries)
 {
-    EXPECT_EQ(chooser.Filter.size(), 255);
+    EXPECT_EQ(chooser.Filter,
+        QStringLiteral(
+            "Tout (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;*.png)|*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;*.png|"
+            "Fichier image JPEG (*.jpg)|*.jpg|Fichier image JPEG (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|"
+            "Icônes (*.ico)|*.ico|MétaFichiers améliorés (*.emf)|*.emf|MetaFichiers (*.wmf)|*.wmf|"
+            "Fichier image PNG (*.png)|*.png"));
     EXPECT_EQ(chooser.filterDescriptions(), kDescriptions);
-    EXPECT_EQ(
-        chooser.filterPatterns(1), QStringList({ "*.jpg", "*.jpeg", "*.bmp", "*.ico", "*.emf", "*.wmf" }));
+    EXPECT_EQ(chooser.filterPatterns(1),
+        QStringList({ "*.jpg", "*.jpeg", "*.bmp", "*.ico", "*.emf", "*.wmf", "*.png" }));
     EXPECT_EQ(chooser.filterPatterns(7), QStringList({ "*.wmf" }));
+    EXPECT_EQ(chooser.filterPatterns(8), QStringList({ "*.png" }));
     EXPECT_EQ(chooser.Title, QStringLiteral("Choix d'une image"));
 }
 
@@ -221,6 +228,31 @@ TEST_F(ChooserTest, RealDialogPreviewsAndReturnsTheTypedFile)
     EXPECT_EQ(currentFilter, kDescriptions[3]);
     EXPECT_EQ(chooser.FileName, folder.file("landscape.bmp"));
     EXPECT_EQ(chooser.FilterIndex, 4);
+}
+
+TEST_F(ChooserTest, RealDialogOffersAndPreviewsPngPictures)
+{
+    folder.copyFixture("picture.png", "Vacances.PNG");
+    QStringList all, pngOnly;
+    QString caption;
+    whenModal(isChooser, [&](QWidget*) {
+        waitForListing();
+        all = offered();
+        select(folder.file("Vacances.PNG"));
+        caption = panel()->PictureLabel->text();
+        auto* combo = dialog()->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        combo->setCurrentIndex(7);
+        emit combo->activated(7);
+        emit combo->textActivated(combo->currentText());
+        QTest::qWait(50);
+        pngOnly = offered();
+        QTest::keyClick(dialog(), Qt::Key_Escape);
+    });
+
+    EXPECT_FALSE(chooser.Execute());
+    EXPECT_EQ(all, QStringList({ "PHOTO.JPG", "Vacances.PNG", "damaged.bmp", "landscape.bmp", "sub" }));
+    EXPECT_EQ(caption, QStringLiteral(" (64x48)"));
+    EXPECT_EQ(pngOnly, QStringList({ "Vacances.PNG", "sub" }));
 }
 
 TEST_F(ChooserTest, RealDialogRefusesAMissingFile)
@@ -324,7 +356,8 @@ TEST_F(PanelTest, SelectionLoadsOrClearsThePreview)
         bool loaded;
     } cases[] = {
         { folder.file("small.bmp"), QStringLiteral(" (100x50)"), true },
-        { folder.file("photo.png"), QStringLiteral("Image :"), false }, // extension not known
+        { folder.file("photo.png"), QStringLiteral("Image :"), false }, // not a PNG inside
+        { folder.copyFixture("picture.png"), QStringLiteral(" (64x48)"), true },
         { folder.path(), QStringLiteral("Image :"), false }, // a folder
         { folder.file("absent.bmp"), QStringLiteral("Image :"), false },
     };

@@ -115,6 +115,66 @@ TEST(AreaScaler, FlatColourStaysExact)
     }
 }
 
+// Shrinking by more than some 67 times, each source pixel's share of a
+// target pixel is a small whole number whose rounding adds up: the shares
+// must still add up to one and stay positive, whatever the sizes.
+TEST(AreaScaler, FarReductionsGiveTheMeanOfEachArea)
+{
+    const struct {
+        QSize source, target;
+    } cases[] = {
+        { { 6000, 1 }, { 1, 1 } },
+        { { 4099, 3 }, { 5, 2 } },
+        { { 3, 4099 }, { 2, 5 } },
+        { { 5003, 97 }, { 7, 1 } },
+        { { 2053, 2063 }, { 29, 23 } }, // both axes past 67 times, neither exact
+        { { 20011, 2 }, { 3, 1 } },
+        { { 3001, 400 }, { 37, 5 } },
+        { { 8191, 8 }, { 64, 3 } },
+    };
+    quint32 seed = 11;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.source.width() << "x" << c.source.height() << " to "
+                                        << c.target.width() << "x" << c.target.height());
+        const QImage source = noise(c.source, seed++);
+        EXPECT_LE(largestDifference(streamed(source, c.target), exactAreaMean(source, c.target)), 1);
+    }
+}
+
+TEST(AreaScaler, FlatColourStaysExactAtEveryRatio)
+{
+    // Random reductions of pictures up to 6000 pixels wide and 6 high, and
+    // the other way round; white is where a share past the unit shows most.
+    quint32 seed = 3;
+    const auto next = [&seed](int below) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % quint32(below));
+    };
+    int wrong = 0;
+    for (int i = 0; i < 3000 && wrong < 5; ++i) {
+        QSize source(1 + next(6000), 1 + next(6));
+        QSize target(1 + next(std::min(source.width(), 100)), 1 + next(source.height()));
+        if (i % 2) {
+            source.transpose();
+            target.transpose();
+        }
+        for (const QColor colour : { QColor(255, 255, 255), QColor(201, 3, 255) }) {
+            QImage image(source, QImage::Format_RGB32);
+            image.fill(colour);
+            const QImage result = streamed(image, target);
+            bool flat = true;
+            for (int y = 0; y < target.height() && flat; ++y)
+                for (int x = 0; x < target.width() && flat; ++x)
+                    flat = result.pixel(x, y) == image.pixel(0, 0);
+            if (!flat) {
+                ++wrong;
+                ADD_FAILURE() << source.width() << "x" << source.height() << " to " << target.width() << "x"
+                              << target.height() << " in " << colour.name().toStdString();
+            }
+        }
+    }
+}
+
 TEST(AreaScaler, RemainingRowsGiveWhatAddingThemGives)
 {
     // A picture whose rows from some point on all repeat one row, as a cut

@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(PictureFormats, StandardTableHoldsTheSixFormatsInOrder)
+TEST(PictureFormats, StandardTableHoldsTheSevenFormatsInOrder)
 {
     struct Entry {
         const char* extension;
@@ -19,6 +19,7 @@ TEST(PictureFormats, StandardTableHoldsTheSixFormatsInOrder)
         { "bmp", "Bitmaps", PictureKind::Bitmap },
         { "jpeg", "Fichier image JPEG", PictureKind::Jpeg },
         { "jpg", "Fichier image JPEG", PictureKind::Jpeg },
+        { "png", "Fichier image PNG", PictureKind::Png },
     };
     const auto& entries = StandardPictureFormats().entries();
     ASSERT_EQ(entries.size(), std::size(expected));
@@ -30,7 +31,7 @@ TEST(PictureFormats, StandardTableHoldsTheSixFormatsInOrder)
     }
 }
 
-TEST(PictureFormats, LookupIgnoresCaseAndKnowsOnlyTheSix)
+TEST(PictureFormats, LookupIgnoresCaseAndKnowsOnlyTheSeven)
 {
     const PictureFormatTable& table = StandardPictureFormats();
     const struct {
@@ -44,7 +45,9 @@ TEST(PictureFormats, LookupIgnoresCaseAndKnowsOnlyTheSix)
         { "iCo", "ico" },
         { "EMF", "emf" },
         { "wmf", "wmf" },
-        { "png", nullptr },
+        { "png", "png" },
+        { "PNG", "png" },
+        { "gif", nullptr },
         { "", nullptr },
         { "jp", nullptr },
         { "jpgx", nullptr },

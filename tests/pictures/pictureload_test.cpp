@@ -171,6 +171,93 @@ TEST(LoadPicture, RunLengthBitmapsMustHoldDataForTheirPixels)
     }
 }
 
+// One image of an icon file: a square of one colour, 4, 8 or 32 bits deep,
+// as a bitmap with its transparency mask (all opaque).
+struct IconImage {
+    int size;
+    int bits;
+    QRgb colour;
+};
+
+QByteArray iconFile(const std::vector<IconImage>& images)
+{
+    const auto put = [](QByteArray& to, quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            to.append(char((value >> (8 * i)) & 0xff));
+    };
+    QByteArray directory, data;
+    put(directory, 0, 2);
+    put(directory, 1, 2); // an icon
+    put(directory, quint32(images.size()), 2);
+    const quint32 dataStart = 6 + 16 * quint32(images.size());
+    for (const IconImage& image : images) {
+        QByteArray dib;
+        for (quint32 value : { 40u, quint32(image.size), quint32(2 * image.size) })
+            put(dib, value, 4);
+        put(dib, 1, 2);
+        put(dib, quint32(image.bits), 2);
+        for (int i = 0; i < 6; ++i)
+            put(dib, 0, 4);
+        if (image.bits <= 8) {
+            put(dib, image.colour & 0xffffff, 4); // index 0
+            for (int i = 1; i < (1 << image.bits); ++i)
+                put(dib, 0x808080, 4);
+        }
+        const int rowBytes = (image.size * image.bits + 31) / 32 * 4;
+        for (int y = 0; y < image.size; ++y) {
+            QByteArray row(rowBytes, '\0');
+            if (image.bits == 32) {
+                for (int x = 0; x < image.size; ++x) {
+                    QByteArray pixel;
+                    put(pixel, image.colour | 0xff000000u, 4);
+                    row.replace(4 * x, 4, pixel);
+                }
+            }
+            dib += row;
+        }
+        dib += QByteArray((image.size + 31) / 32 * 4 * image.size, '\0'); // the mask
+        directory.append(char(image.size)).append(char(image.size));
+        directory.append(char(image.bits <= 8 ? 1 << image.bits : 0)).append('\0');
+        put(directory, 1, 2);
+        put(directory, quint32(image.bits), 2);
+        put(directory, quint32(dib.size()), 4);
+        put(directory, dataStart + quint32(data.size()), 4);
+        data += dib;
+    }
+    return directory + data;
+}
+
+TEST(LoadPicture, IconShowsTheDeepestImageOfItsLargestSize)
+{
+    // Windows icons list their 4- and 8-bit images before the 32-bit one of
+    // the same size.
+    const QRgb blue = qRgb(0, 0, 255), grey = qRgb(96, 96, 96), red = qRgb(255, 0, 0);
+    const struct {
+        const char* what;
+        std::vector<IconImage> images;
+        QSize size;
+        QRgb colour;
+    } cases[] = {
+        { "4, 8 then 32 bits", { { 32, 4, blue }, { 32, 8, grey }, { 32, 32, red } }, { 32, 32 }, red },
+        { "32 bits first", { { 32, 32, red }, { 32, 4, blue } }, { 32, 32 }, red },
+        { "a smaller, deeper image", { { 16, 32, blue }, { 32, 8, red }, { 32, 4, grey } }, { 32, 32 }, red },
+        { "one image", { { 16, 4, blue } }, { 16, 16 }, blue },
+    };
+    TestFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = folder.file("icone.ico");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(iconFile(c.images));
+        file.close();
+        const PicturePtr picture = loadPictureAt(path);
+        ASSERT_EQ(picture->naturalSize(), c.size);
+        const QImage image = drawn(*picture, c.size, QRect(QPoint(0, 0), c.size));
+        EXPECT_TRUE(colourNear(image, QPoint(c.size.width() / 2, c.size.height() / 2), QColor(c.colour), 0));
+    }
+}
+
 TEST(LoadPicture, FormatComesFromTheExtensionAlone)
 {
     TestFolder folder;
@@ -193,23 +280,96 @@ TEST(LoadPicture, FormatComesFromTheExtensionAlone)
     }
 }
 
-TEST(LoadPicture, UnknownExtensionShowsItAsWritten)
+TEST(LoadPicture, UnknownExtensionShowsItAsWrittenAndTheAcceptedOnes)
 {
+    // No parentheses of its own: the setup dialog quotes it between its own.
+    const std::string accepted = " ; extensions acceptées : .bmp, .emf, .ico, .jpeg, .jpg, .png, .wmf";
     TestFolder folder;
     const struct {
         const char* name;
-        const char* message;
+        std::string message;
     } cases[] = {
-        { "picture.png", "Extension de fichier graphique inconnue (.png)" },
-        { "Vacances.Png", "Extension de fichier graphique inconnue (.Png)" },
-        { "sans-extension", "Extension de fichier graphique inconnue (.)" },
-        { "point-final.", "Extension de fichier graphique inconnue (.)" },
-        { "plage.jpg.gif", "Extension de fichier graphique inconnue (.gif)" },
-        { "photo.jpgx", "Extension de fichier graphique inconnue (.jpgx)" },
+        { "picture.gif", "Extension de fichier graphique inconnue : .gif" + accepted },
+        { "Vacances.Tiff", "Extension de fichier graphique inconnue : .Tiff" + accepted },
+        { "sans-extension", "Extension de fichier graphique inconnue : le nom n'en a pas" + accepted },
+        { "point-final.", "Extension de fichier graphique inconnue : le nom n'en a pas" + accepted },
+        { "plage.jpg.gif", "Extension de fichier graphique inconnue : .gif" + accepted },
+        { "photo.jpgx", "Extension de fichier graphique inconnue : .jpgx" + accepted },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(loadError(folder.copyFixture("picture.png", c.name)), c.message);
+    }
+}
+
+// crc32 of a PNG chunk's type and data, as the chunk's last four bytes.
+quint32 pngCrc(const QByteArray& typeAndData)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : typeAndData) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// picture.png with the size its header declares changed.
+QByteArray pngDeclaring(QByteArray png, quint32 width, quint32 height)
+{
+    const auto putBig = [&png](qsizetype at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            png[at + i] = char(value >> (24 - 8 * i));
+    };
+    // Signature (8), IHDR length (4), "IHDR" at 12, width at 16, height at
+    // 20, its CRC after 13 bytes of data, at 29.
+    putBig(16, width);
+    putBig(20, height);
+    putBig(29, pngCrc(png.mid(12, 17)));
+    return png;
+}
+
+TEST(LoadPicture, PngIsReadLikeABitmap)
+{
+    TestFolder folder;
+    for (const char* name : { "quadrants.png", "Vacances.PNG" }) {
+        SCOPED_TRACE(name);
+        const PicturePtr picture = loadPictureAt(folder.copyFixture("picture.png", name));
+        ASSERT_EQ(picture->naturalSize(), QSize(64, 48));
+        const QImage image = drawn(*picture, QSize(64, 48), QRect(0, 0, 64, 48));
+        EXPECT_TRUE(colourNear(image, QPoint(8, 8), Qt::red, 0));
+        EXPECT_TRUE(colourNear(image, QPoint(56, 8), Qt::green, 0));
+        EXPECT_TRUE(colourNear(image, QPoint(8, 40), Qt::blue, 0));
+        EXPECT_TRUE(colourNear(image, QPoint(56, 40), Qt::white, 0));
+    }
+
+    QFile original(fixturePath("picture.png"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray png = original.readAll();
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* name;
+        std::string message;
+    } refused[] = {
+        { "not a PNG", "This is not a picture.", "texte.png", "Image PNG incorrecte" },
+        { "empty", "", "vide.png", "Image PNG incorrecte" },
+        { "cut in its data", png.left(png.size() / 2), "coupee.png", "Image PNG incorrecte" },
+        // 40000 x 40000 pixels over 64 x 48 of data: more than a decoder may
+        // take, refused before anything is set aside.
+        { "a forged size", pngDeclaring(png, 40000, 40000), "enorme.png", "Image PNG incorrecte" },
+        // The format comes from the extension alone, both ways.
+        { "a PNG named as a bitmap", png, "dessin.bmp", "Image bitmap incorrecte" },
+        { "a JPEG named as a PNG", QByteArray("\xff\xd8\xff\xe0", 4), "photo.png", "Image PNG incorrecte" },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        const QString path = folder.file(c.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_EQ(loadError(path), c.message);
     }
 }
 

@@ -43,7 +43,9 @@ int descriptorsOpenOn(const QString& path)
 TEST(LoadPictureFile, TheExtensionIsLookedAtBeforeTheFile)
 {
     TestFolder folder;
-    EXPECT_EQ(loadError(folder.file("absent.tiff")), "Extension de fichier graphique inconnue (.tiff)");
+    EXPECT_EQ(loadError(folder.file("absent.tiff")),
+        "Extension de fichier graphique inconnue : .tiff ; extensions acceptées : "
+        ".bmp, .emf, .ico, .jpeg, .jpg, .png, .wmf");
 }
 
 TEST(LoadPictureFile, FileThatCannotBeOpenedNamesItsFullPath)

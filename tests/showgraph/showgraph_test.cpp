@@ -493,7 +493,8 @@ TEST_F(ShowGraph, ALoadErrorLeavesNothingOfThePreviousShowing)
     };
     const Case cases[] = {
         { folder.copyFixture("picture.png", "png-bytes.jpg"), "Erreur JPEG #" },
-        { folder.copyFixture("picture.png"), "Extension de fichier graphique inconnue (.png)" },
+        { folder.copyFixture("picture.png", "picture.gif"),
+            "Extension de fichier graphique inconnue : .gif ;" },
         { folder.copyFixture("damaged.bmp"), "Image bitmap incorrecte." },
         { folder.copyFixture("empty.bmp"), "Opération en virgule flottante incorrecte." },
     };
