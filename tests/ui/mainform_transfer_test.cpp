@@ -1,0 +1,176 @@
+// The table window's ways back and out: undoing the last deletion, and
+// the export and import of the table as CSV.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFileInfo>
+#include <QPushButton>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+
+#include "base/cp1252.h"
+#include "contextmenudriver.h"
+#include "filetestutil.h"
+#include "grid/stringgrid.h"
+#include "memorytable.h"
+#include "shell/messagebox.h"
+#include "tempdir.h"
+#include "ui/mainform.h"
+#include "windowdriver.h"
+
+namespace {
+
+using Entries = std::vector<MemoryTable::Entry>;
+
+// The window on a fresh folder, past the gate, showing the given entries
+// with the first entry row current. Message boxes are recorded and
+// answered with `answer`.
+class TransferTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        setMessageSeamForTesting([this](const MessageRecord& message) {
+            messages.push_back(message);
+            if (answers.empty())
+                return answer;
+            const MsgResult next = answers.front();
+            answers.pop_front();
+            return next;
+        });
+    }
+
+    void TearDown() override { setMessageSeamForTesting({}); }
+
+    void openWindow(const Entries& entries)
+    {
+        form = std::make_unique<TMainForm>(folder.path());
+        form->Fields.AccessGranted = true;
+        form->Fields.IniPath = iniPath();
+        StringGrid& grid = *form->Grille;
+        grid.setRowCount(int(entries.size()) + 1);
+        for (int r = 0; r < int(entries.size()); ++r) {
+            grid.setCell(0, r + 1, fromCp1252(entries[r].first));
+            grid.setCell(1, r + 1, fromCp1252(entries[r].second));
+        }
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        grid.setFocus();
+    }
+
+    StringGrid& grid() { return *form->Grille; }
+    QString iniPath() const { return folder.file(QStringLiteral("kaldrino.ini")); }
+
+    Entries gridEntries()
+    {
+        Entries result;
+        for (int r = 1; r < grid().rowCount(); ++r)
+            result.emplace_back(toCp1252(grid().cell(0, r)), toCp1252(grid().cell(1, r)));
+        return result;
+    }
+
+    Entries storedEntries() const
+    {
+        MemoryTable table;
+        LoadTable(iniPath(), table);
+        return table.entries();
+    }
+
+    QPoint cellCentre(int column, int row)
+    {
+        return grid().visualRect(grid().model()->index(row - 1, column)).center();
+    }
+
+    void deleteRow(int row)
+    {
+        grid().setRow(row);
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+    }
+
+    TestFolder folder;
+    std::unique_ptr<TMainForm> form;
+    std::vector<MessageRecord> messages;
+    std::deque<MsgResult> answers; // then `answer` for every other box
+    MsgResult answer = MsgResult::Yes;
+};
+
+const Entries kFour { { "a", "1" }, { "b", "2" }, { "c", "3" }, { "d", "4" } };
+
+// Ctrl+Z or the menu item puts the deleted entry back at its row, saved at
+// once, and the window's close stores it there.
+TEST_F(TransferTest, UndoPutsTheDeletedEntryBackAtItsPlace)
+{
+    struct {
+        const char* name;
+        int row;
+        std::function<void(TransferTest&)> undo;
+    } cases[] = {
+        { "Ctrl+Z, middle row", 2,
+            [](TransferTest& t) { pressKey(t.grid(), Qt::Key_Z, Qt::ControlModifier); } },
+        { "Ctrl+Z, last row", 4,
+            [](TransferTest& t) { pressKey(t.grid(), Qt::Key_Z, Qt::ControlModifier); } },
+        { "menu, middle row", 3,
+            [](TransferTest& t) {
+                openContextMenu(
+                    t.grid().viewport(), t.cellCentre(0, 1), QStringLiteral("Annuler la suppression"));
+            } },
+    };
+    for (const auto& c : cases) {
+        openWindow(kFour);
+        deleteRow(c.row);
+        ASSERT_EQ(gridEntries().size(), 3u) << c.name;
+        c.undo(*this);
+        EXPECT_EQ(gridEntries(), kFour) << c.name;
+        EXPECT_EQ(storedEntries(), kFour) << c.name << ": not saved at the undo";
+        EXPECT_EQ(grid().row(), c.row) << c.name;
+        EXPECT_TRUE(form->Button3->isEnabled()) << c.name;
+        EXPECT_FALSE(form->UndoDeleteAction->isEnabled()) << c.name << ": undone twice";
+
+        form->close();
+        EXPECT_EQ(storedEntries(), kFour) << c.name;
+    }
+}
+
+// Only the last deletion, and only until the table changes otherwise.
+TEST_F(TransferTest, UndoIsGoneOnceTheTableChanges)
+{
+    struct {
+        const char* name;
+        std::function<void(TransferTest&)> change;
+        Entries left;
+    } cases[] = {
+        { "an edit", [](TransferTest& t) { t.grid().setCell(1, 1, QStringLiteral("x")); },
+            { { "a", "x" }, { "c", "3" }, { "d", "4" } } },
+        { "Ajouter", [](TransferTest& t) { QTest::mouseClick(t.form->Button2, Qt::LeftButton); },
+            { { "a", "1" }, { "c", "3" }, { "d", "4" }, { "", "" } } },
+        { "a sort", [](TransferTest& t) { clickHeader(t.grid(), 0); },
+            { { "d", "4" }, { "c", "3" }, { "a", "1" } } },
+        { "another deletion, undone",
+            [](TransferTest& t) {
+                t.deleteRow(3);
+                pressKey(t.grid(), Qt::Key_Z, Qt::ControlModifier);
+            },
+            { { "a", "1" }, { "c", "3" }, { "d", "4" } } },
+    };
+    for (const auto& c : cases) {
+        openWindow(kFour);
+        deleteRow(2);
+        c.change(*this);
+        if (grid().isEditing())
+            pressKey(grid(), Qt::Key_Escape);
+        pressKey(grid(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_FALSE(form->UndoDeleteAction->isEnabled()) << c.name;
+        EXPECT_EQ(gridEntries(), c.left) << c.name;
+    }
+
+    // A declined deletion leaves nothing to undo.
+    openWindow(kFour);
+    answer = MsgResult::No;
+    deleteRow(2);
+    EXPECT_FALSE(form->UndoDeleteAction->isEnabled());
+}
+
+} // namespace
