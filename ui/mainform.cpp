@@ -27,6 +27,7 @@
 #include "shell/messagebox.h"
 #include "shell/termination.h"
 #include "shell/windowframe.h"
+#include "ui/csvtransfer.h"
 #include "ui/gridtable.h"
 #include "ui/urllabel.h"
 #include "vault/encryptdecrypt.h"
@@ -209,6 +210,7 @@ void TMainForm::setUpGrid()
     UndoDeleteAction->setShortcut(QKeySequence::Undo);
     UndoDeleteAction->setEnabled(false);
     addAction(UndoDeleteAction);
+    addGridAction(QStringLiteral("Exporter..."), [this] { ExportTableToCsv(this, *Grille); });
     // Any other change of the table ends the chance to undo: the row the
     // entry came from may mean something else by now.
     const QAbstractItemModel* model = Grille->model();

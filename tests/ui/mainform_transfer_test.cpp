@@ -16,6 +16,7 @@
 #include "filetestutil.h"
 #include "grid/stringgrid.h"
 #include "memorytable.h"
+#include "shell/filedialog.h"
 #include "shell/messagebox.h"
 #include "tempdir.h"
 #include "ui/mainform.h"
@@ -40,9 +41,17 @@ public:
             answers.pop_front();
             return next;
         });
+        setFileDialogSeamForTesting([this](FileDialogMode mode, const QString&) -> std::optional<QString> {
+            dialogs.push_back(mode);
+            return chosenFile;
+        });
     }
 
-    void TearDown() override { setMessageSeamForTesting({}); }
+    void TearDown() override
+    {
+        setMessageSeamForTesting({});
+        setFileDialogSeamForTesting({});
+    }
 
     void openWindow(const Entries& entries)
     {
@@ -90,11 +99,18 @@ public:
         QTest::mouseClick(form->Button3, Qt::LeftButton);
     }
 
+    void chooseInMenu(const char* item)
+    {
+        openContextMenu(grid().viewport(), cellCentre(0, 1), QString::fromUtf8(item));
+    }
+
     TestFolder folder;
     std::unique_ptr<TMainForm> form;
     std::vector<MessageRecord> messages;
     std::deque<MsgResult> answers; // then `answer` for every other box
     MsgResult answer = MsgResult::Yes;
+    std::vector<FileDialogMode> dialogs;
+    std::optional<QString> chosenFile;
 };
 
 const Entries kFour { { "a", "1" }, { "b", "2" }, { "c", "3" }, { "d", "4" } };
@@ -171,6 +187,51 @@ TEST_F(TransferTest, UndoIsGoneOnceTheTableChanges)
     answer = MsgResult::No;
     deleteRow(2);
     EXPECT_FALSE(form->UndoDeleteAction->isEnabled());
+}
+
+TEST_F(TransferTest, ExportWarnsThenWritesTheTableOwnerOnly)
+{
+    openWindow({ { "Imp\xF4ts", "=1+1" }, { "a,b", "dit \"oui\"" } }); // Windows-1252
+    const QString csv = folder.file(QStringLiteral("export.csv"));
+    ASSERT_TRUE(writeBytes(csv, "ancien"));
+    ASSERT_EQ(::chmod(QFile::encodeName(csv).constData(), 0644), 0);
+    chosenFile = csv;
+
+    // "&Non", the default, ends it before the file dialog.
+    answer = MsgResult::No;
+    chooseInMenu("Exporter...");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, MsgKind::Warning);
+    EXPECT_EQ(messages[0].buttons, MsgButtons::YesNoDefaultNo);
+    EXPECT_NE(messages[0].text.indexOf(QStringLiteral("ne sera pas protégé")), -1);
+    EXPECT_NE(messages[0].text.indexOf(QStringLiteral("Supprimez-le")), -1);
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(readBytes(csv), "ancien");
+
+    answer = MsgResult::Yes;
+    chooseInMenu("Exporter...");
+    EXPECT_EQ(dialogs, std::vector<FileDialogMode> { FileDialogMode::Save });
+    EXPECT_EQ(readBytes(csv),
+        "\"Description\",\"Mot de passe\"\r\n\"Impôts\",\"'=1+1\"\r\n\"a,b\",\"dit \"\"oui\"\"\"\r\n");
+    EXPECT_EQ(fileMode(csv), mode_t(0600));
+    EXPECT_EQ(messages.size(), 2u) << messages.back().text.toStdString();
+}
+
+TEST_F(TransferTest, ExportNeverWritesThroughALink)
+{
+    openWindow({ { "Banque", "1234" } });
+    const QString target = folder.file(QStringLiteral("ailleurs.txt"));
+    ASSERT_TRUE(writeBytes(target, "à garder"));
+    const QString link = folder.file(QStringLiteral("export.csv"));
+    ASSERT_TRUE(QFile::link(target, link));
+    chosenFile = link;
+
+    chooseInMenu("Exporter...");
+    EXPECT_EQ(readBytes(target), "à garder");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].kind, MsgKind::Error);
+    EXPECT_EQ(messages[1].text, QStringLiteral("Impossible d'écrire dans ") + link + QLatin1Char('.'));
 }
 
 } // namespace
