@@ -211,6 +211,10 @@ void TMainForm::setUpGrid()
     UndoDeleteAction->setEnabled(false);
     addAction(UndoDeleteAction);
     addGridAction(QStringLiteral("Exporter..."), [this] { ExportTableToCsv(this, *Grille); });
+    addGridAction(QStringLiteral("Importer..."), [this] {
+        if (ImportCsvIntoTable(this, *Grille, Fields.Sealed != nullptr))
+            SaveTable();
+    });
     // Any other change of the table ends the chance to undo: the row the
     // entry came from may mean something else by now.
     const QAbstractItemModel* model = Grille->model();

@@ -234,4 +234,106 @@ TEST_F(TransferTest, ExportNeverWritesThroughALink)
     EXPECT_EQ(messages[1].text, QStringLiteral("Impossible d'écrire dans ") + link + QLatin1Char('.'));
 }
 
+const char kFirefoxCsv[]
+    = "\xEF\xBB\xBF\"url\",\"username\",\"password\",\"httpRealm\",\"formActionOrigin\",\"guid\","
+      "\"timeCreated\",\"timeLastUsed\",\"timePasswordChanged\"\r\n"
+      "\"https://www.labanquepostale.fr/\",\"jean.dupont\",\"s3cret\",,\"\",\"{1}\",\"1\",\"1\",\"1\"\r\n"
+      "\"https://forum.exemple.org/\",\"\",\"azerty\",,\"\",\"{2}\",\"1\",\"1\",\"1\"\r\n"
+      "\"https://mail.exemple.fr/\",\"marie\",\"1234\",,\"\",\"{3}\",\"1\",\"1\",\"1\"\r\n";
+
+TEST_F(TransferTest, ImportAppendsTheNewEntriesAfterConfirmingTheCounts)
+{
+    // One entry is in the table already.
+    openWindow({ { "mail.exemple.fr (marie)", "1234" } });
+    const QString csv = folder.file(QStringLiteral("firefox.csv"));
+    ASSERT_TRUE(writeBytes(csv, kFirefoxCsv));
+    chosenFile = csv;
+
+    answer = MsgResult::No;
+    chooseInMenu("Importer...");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, MsgKind::Confirmation);
+    EXPECT_EQ(messages[0].text,
+        QStringLiteral("Entrées trouvées dans « firefox.csv » : 3.\rDéjà dans le tableau, ignorées : 1."
+                       "\r\rAjouter 2 entrées au tableau ?"));
+    EXPECT_EQ(grid().rowCount(), 2);
+    EXPECT_FALSE(QFile::exists(iniPath())) << "saved without an import";
+
+    answer = MsgResult::Yes;
+    chooseInMenu("Importer...");
+    const Entries expected { { "mail.exemple.fr (marie)", "1234" },
+        { "www.labanquepostale.fr (jean.dupont)", "s3cret" }, { "forum.exemple.org", "azerty" } };
+    EXPECT_EQ(gridEntries(), expected);
+    EXPECT_EQ(storedEntries(), expected);
+}
+
+// A file the scrambled vault cannot keep whole: its cells are listed before
+// anything is added, and only "&Oui" imports the rest.
+TEST_F(TransferTest, ImportListsTheCellsTheScrambledVaultCannotKeep)
+{
+    const QString csv = folder.file(QStringLiteral("chromium.csv"));
+    ASSERT_TRUE(writeBytes(csv,
+        "name,url,username,password\n银行,https://b.cn,li,x\nForum,https://f.fr,,ok\nLong,,,"
+            + std::string(256, 'x') + "\n"));
+    chosenFile = csv;
+    for (MsgResult choice : { MsgResult::No, MsgResult::Yes }) {
+        openWindow({ { "a", "1" } });
+        messages.clear();
+        answers = { choice };
+        chooseInMenu("Importer...");
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages[0].kind, MsgKind::Warning);
+        EXPECT_EQ(messages[0].buttons, MsgButtons::YesNoDefaultNo);
+        EXPECT_NE(
+            messages[0].text.indexOf(QStringLiteral("\rligne 2, description\rligne 4, mot de passe\r")), -1)
+            << messages[0].text.toStdString();
+        const Entries expected = choice == MsgResult::Yes ? Entries { { "a", "1" }, { "Forum", "ok" } }
+                                                          : Entries { { "a", "1" } };
+        EXPECT_EQ(gridEntries(), expected);
+        EXPECT_EQ(messages.size(), choice == MsgResult::Yes ? 2u : 1u);
+    }
+}
+
+TEST_F(TransferTest, ImportRefusesAFileItCannotReadAndChangesNothing)
+{
+    const QString big = folder.file(QStringLiteral("gros.csv"));
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize((qint64(64) << 20) + 1)); // sparse: no disk taken
+    }
+    const QString garbage = folder.file(QStringLiteral("binaire.csv"));
+    std::string bytes = "url,username,password\n";
+    for (int i = 0; i < 4096; ++i)
+        bytes += char((i * 131) % 256);
+    ASSERT_TRUE(writeBytes(garbage, bytes));
+    const QString fifo = folder.file(QStringLiteral("tube.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    const struct {
+        const char* name;
+        QString path;
+        QString says;
+    } cases[] = {
+        { "over 64 MiB", big, QStringLiteral("« gros.csv » ne peut pas être importé : il dépasse 64 Mo.") },
+        { "a folder", folder.path(), QStringLiteral("n'est pas un fichier ordinaire lisible") },
+        { "a pipe", fifo,
+            QStringLiteral("« tube.csv » ne peut pas être importé : ce n'est pas un fichier ordinaire") },
+        { "garbage", garbage, QStringLiteral("« binaire.csv » ne peut pas être importé.\r") },
+    };
+    for (const auto& c : cases) {
+        openWindow({ { "a", "1" } });
+        form->SaveTable();
+        const std::string before = readBytes(iniPath());
+        messages.clear();
+        chosenFile = c.path;
+        chooseInMenu("Importer...");
+        ASSERT_EQ(messages.size(), 1u) << c.name;
+        EXPECT_EQ(messages[0].kind, MsgKind::Error) << c.name;
+        EXPECT_NE(messages[0].text.indexOf(c.says), -1) << c.name << ": " << messages[0].text.toStdString();
+        EXPECT_EQ(gridEntries(), (Entries { { "a", "1" } })) << c.name;
+        EXPECT_EQ(readBytes(iniPath()), before) << c.name;
+    }
+}
+
 } // namespace
