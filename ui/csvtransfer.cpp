@@ -36,8 +36,8 @@ QString unstorableQuestion(const std::vector<ImportPlan::Refused>& refused, bool
 {
     QString text = encrypted
         ? QStringLiteral("Ces cellules dépassent 4 096 octets et ne peuvent pas être enregistrées :")
-        : QStringLiteral("Ces cellules ne peuvent pas être enregistrées dans le coffre brouillé (caractères "
-                         "hors de Windows-1252, ou plus de 255 caractères) :");
+        : QStringLiteral("Le tableau n'étant pas chiffré, il ne peut pas garder ces cellules (caractères "
+                         "hors de l'alphabet d'Europe occidentale, ou plus de 255 caractères) :");
     for (std::size_t i = 0; i < refused.size() && i < kListedCells; ++i)
         text += QStringLiteral("\rligne %1, %2")
                     .arg(refused[i].record)
