@@ -56,6 +56,10 @@ bool replaceFileAtomically(const QString& path, std::string_view content);
 using ContentProducer = std::function<void(const std::function<void(std::string_view)>& put)>;
 bool replaceFileAtomically(const QString& path, const ContentProducer& produce);
 
+// Same, for a file the user names outside the program's folder (an
+// export): a link at path is never followed, whoever owns it.
+bool replaceFileAtomicallyNoLink(const QString& path, std::string_view content);
+
 // The steps of a replacement that a test can make fail.
 enum class WriteStep { CreateTemp, Write, Sync, Rename };
 

@@ -135,7 +135,7 @@ enum class Found { Ok, NoFolder, Refused };
 // Follows the path's last name through links that pass the ownership rule,
 // each step on a descriptor: the link is opened without following it, its
 // owner read with fstat and its text with readlinkat on that descriptor.
-Found locate(const QByteArray& path, Place& place)
+Found locate(const QByteArray& path, Place& place, bool followLinks = true)
 {
     auto [folderName, name] = splitPath(path);
     Fd folder(::open(folderName.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -164,7 +164,7 @@ Found locate(const QByteArray& path, Place& place)
             place = Place { std::move(folder), name, true, st };
             return Found::Ok;
         }
-        if (st.st_uid != me || links == kMaxLinks)
+        if (!followLinks || st.st_uid != me || links == kMaxLinks)
             return Found::Refused;
         char text[PATH_MAX];
         const ssize_t length = ::readlinkat(entry.get(), "", text, sizeof text);
@@ -294,6 +294,10 @@ bool fileHolds(const QString& path, std::string_view expected)
     }
 }
 
+namespace {
+bool replaceAt(const QString& path, const ContentProducer& produce, bool followLinks);
+} // namespace
+
 bool replaceFileAtomically(const QString& path, std::string_view content)
 {
     return replaceFileAtomically(
@@ -302,8 +306,21 @@ bool replaceFileAtomically(const QString& path, std::string_view content)
 
 bool replaceFileAtomically(const QString& path, const ContentProducer& produce)
 {
+    return replaceAt(path, produce, true);
+}
+
+bool replaceFileAtomicallyNoLink(const QString& path, std::string_view content)
+{
+    return replaceAt(
+        path, [content](const std::function<void(std::string_view)>& put) { put(content); }, false);
+}
+
+namespace {
+
+bool replaceAt(const QString& path, const ContentProducer& produce, bool followLinks)
+{
     Place place;
-    if (locate(QFile::encodeName(path), place) != Found::Ok)
+    if (locate(QFile::encodeName(path), place, followLinks) != Found::Ok)
         return false;
     const int folder = place.folder.get();
     const char* name = place.name.constData();
@@ -375,5 +392,7 @@ bool replaceFileAtomically(const QString& path, const ContentProducer& produce)
         (void)::fsync(dir.get());
     return true;
 }
+
+} // namespace
 
 } // namespace base

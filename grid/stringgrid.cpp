@@ -400,6 +400,11 @@ void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
         tabMove(next);
 }
 
+void StringGrid::addMenuAction(QAction* action)
+{
+    m_menuActions.push_back(action);
+}
+
 void StringGrid::contextMenuEvent(QContextMenuEvent* event)
 {
     QModelIndex index = currentIndex();
@@ -418,6 +423,11 @@ void StringGrid::contextMenuEvent(QContextMenuEvent* event)
         QStringLiteral("Copier"), this, [this, column = index.column(), row] { requestCopy(column, row); });
     for (const CopyMenuItem& item : m_copyMenuItems)
         menu.addAction(item.text, this, [this, column = item.column, row] { requestCopy(column, row); });
+    if (!m_menuActions.empty()) {
+        menu.addSeparator();
+        for (QAction* action : m_menuActions)
+            menu.addAction(action);
+    }
     event->accept();
     menu.exec(viewport()->mapToGlobal(at));
 }

@@ -11,6 +11,7 @@
 
 #include "grid/cellcompare.h"
 
+class QAction;
 class CellDelegate;
 class GridHeader;
 class GridSelectionModel;
@@ -86,6 +87,10 @@ public:
     void addCopyMenuItem(const QString& text, int column);
     std::function<void(int column, int row)> onCopyRequested;
 
+    // The window's own actions, offered after the copy items (a disabled
+    // one shows greyed). The grid does not own them.
+    void addMenuAction(QAction* action);
+
     // Copying from the in-place editor: called right after the editor of
     // cell (column, row) put text on the clipboard (its Ctrl+C and Ctrl+X,
     // its menu's copy and cut) or, where the system has one, in the primary
@@ -132,4 +137,5 @@ private:
         int column;
     };
     std::vector<CopyMenuItem> m_copyMenuItems;
+    std::vector<QAction*> m_menuActions;
 };

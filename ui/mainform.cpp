@@ -1,5 +1,6 @@
 #include "ui/mainform.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
@@ -14,6 +15,7 @@
 #include <QSvgRenderer>
 #include <QUrl>
 #include <algorithm>
+#include <utility>
 
 #include "base/cp1252.h"
 #include "base/programfiles.h"
@@ -25,6 +27,7 @@
 #include "shell/messagebox.h"
 #include "shell/termination.h"
 #include "shell/windowframe.h"
+#include "ui/csvtransfer.h"
 #include "ui/gridtable.h"
 #include "ui/urllabel.h"
 #include "vault/encryptdecrypt.h"
@@ -202,6 +205,38 @@ void TMainForm::setUpGrid()
             ClearOwnPrimarySelection();
     };
     Button3->setEnabled(Grille->row() > 1);
+
+    UndoDeleteAction = addGridAction(QStringLiteral("Annuler la suppression"), [this] { UndoDelete(); });
+    UndoDeleteAction->setShortcut(QKeySequence::Undo);
+    UndoDeleteAction->setEnabled(false);
+    addAction(UndoDeleteAction);
+    addGridAction(QStringLiteral("Exporter..."), [this] { ExportTableToCsv(this, *Grille); });
+    addGridAction(QStringLiteral("Importer..."), [this] {
+        if (ImportCsvIntoTable(this, *Grille, Fields.Sealed != nullptr))
+            SaveTable();
+    });
+    // Any other change of the table ends the chance to undo: the row the
+    // entry came from may mean something else by now.
+    const QAbstractItemModel* model = Grille->model();
+    connect(model, &QAbstractItemModel::dataChanged, this, &TMainForm::forgetDeletion);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &TMainForm::forgetDeletion);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &TMainForm::forgetDeletion);
+}
+
+// An item of the grid's menu whose errors reach the error display, as the
+// buttons' do.
+QAction* TMainForm::addGridAction(const QString& text, std::function<void()> handler)
+{
+    auto* action = new QAction(text, this);
+    connect(action, &QAction::triggered, this, [handler = std::move(handler)] {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            ShowException(error);
+        }
+    });
+    Grille->addMenuAction(action);
+    return action;
 }
 
 void TMainForm::ApplyVaultLimits()
@@ -340,10 +375,40 @@ void TMainForm::Button3Click()
     if (MessageDlg(message, MsgKind::Confirmation, MsgButtons::YesNo) != MsgResult::Yes)
         return;
 
+    DeletedEntry deleted { row, Grille->cell(0, row), Grille->cell(1, row) };
     // The grid keeps the index, or moves to the new last row, and reports
     // that move like any other: the Delete rule holds.
     Grille->removeRows(row, 1);
+    m_lastDeletion = std::move(deleted);
+    UndoDeleteAction->setEnabled(true);
     SaveTable();
+}
+
+void TMainForm::UndoDelete()
+{
+    if (!m_lastDeletion)
+        return;
+    const DeletedEntry entry = *std::exchange(m_lastDeletion, std::nullopt);
+    UndoDeleteAction->setEnabled(false);
+    m_restoring = true;
+    const int rows = Grille->rowCount();
+    Grille->setRowCount(rows + 1);
+    for (int r = rows; r > entry.row; --r)
+        for (int c = 0; c < 2; ++c)
+            Grille->setCell(c, r, Grille->cell(c, r - 1));
+    Grille->setCell(0, entry.row, entry.description);
+    Grille->setCell(1, entry.row, entry.password);
+    m_restoring = false;
+    Grille->setRow(entry.row);
+    SaveTable();
+}
+
+void TMainForm::forgetDeletion()
+{
+    if (m_restoring || !m_lastDeletion)
+        return;
+    m_lastDeletion.reset();
+    UndoDeleteAction->setEnabled(false);
 }
 
 void TMainForm::Button4Click()

@@ -2,10 +2,12 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "shell/mainformfields.h"
 #include "vault/tablestore.h"
 
+class QAction;
 class QDialog;
 class QFrame;
 class QLabel;
@@ -62,6 +64,11 @@ public:
     void GrilleRowChanging(int oldRow, int newRow, bool& allow);
     void GrilleGetCellColor(int row, int column, QBrush& brush, QFont& font);
     void Image1Click();
+    // The context menu's "Annuler la suppression" (Ctrl+Z): the entry of
+    // the last confirmed deletion back at its row, saved. Offered until the
+    // table changes in any other way.
+    void UndoDelete();
+    QAction* UndoDeleteAction;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -74,6 +81,16 @@ private:
     void centreOnScreen();
     bool saveBeforeClosing();
 
+    void forgetDeletion();
+    QAction* addGridAction(const QString& text, std::function<void()> handler);
+
+    struct DeletedEntry {
+        int row;
+        QString description;
+        QString password;
+    };
+    std::optional<DeletedEntry> m_lastDeletion;
+    bool m_restoring = false;
     QDialog* m_graphPass = nullptr;
     bool m_shown = false;
     bool m_closed = false;

@@ -58,4 +58,33 @@ TEST(ReplaceFile, AProducerThatThrowsLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(folderEntries(dir.path()), QStringList { "kaldrino.ini" });
 }
 
+// An export goes where the user said, never where a link there leads, even
+// a link of the user's own that the vault's rule would follow.
+TEST(ReplaceFile, TheNoLinkReplacementRefusesEveryLink)
+{
+    TestFolder dir;
+    const QString target = dir.file("cible.txt");
+    ASSERT_TRUE(writeBytes(target, "cible"));
+    const QString link = dir.file("export.csv");
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString dangling = dir.file("nulle-part.csv");
+    ASSERT_TRUE(QFile::link(dir.file("absent.txt"), dangling));
+
+    EXPECT_FALSE(base::replaceFileAtomicallyNoLink(link, "nouveau"));
+    EXPECT_FALSE(base::replaceFileAtomicallyNoLink(dangling, "nouveau"));
+    EXPECT_EQ(readBytes(target), "cible");
+    EXPECT_FALSE(QFile::exists(dir.file("absent.txt")));
+    EXPECT_TRUE(base::replaceFileAtomically(link, "suivi")) << "the vault's rule follows the user's own link";
+    EXPECT_EQ(readBytes(target), "suivi");
+
+    // A new file and an existing one, left 0644 by another program, end 0600.
+    const QString fresh = dir.file("neuf.csv");
+    EXPECT_TRUE(base::replaceFileAtomicallyNoLink(fresh, "a"));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+    EXPECT_TRUE(base::replaceFileAtomicallyNoLink(target, "b"));
+    for (const QString& path : { fresh, target })
+        EXPECT_EQ(fileMode(path), mode_t(0600)) << path.toStdString();
+    EXPECT_EQ(readBytes(target), "b");
+}
+
 } // namespace

@@ -143,8 +143,10 @@ TEST_F(DailyUseTest, CopiesMarkOnlyThePasswordAsASecret)
         if (c.menuItem) {
             const QStringList offered = openContextMenu(
                 grid().viewport(), cellCentre(c.column, c.row), QString::fromUtf8(c.menuItem));
-            EXPECT_EQ(
-                offered, QStringList({ QStringLiteral("Copier"), QStringLiteral("Copier le mot de passe") }))
+            EXPECT_EQ(offered,
+                QStringList({ QStringLiteral("Copier"), QStringLiteral("Copier le mot de passe"), QString(),
+                    QStringLiteral("Annuler la suppression"), QStringLiteral("Exporter..."),
+                    QStringLiteral("Importer...") }))
                 << c.name;
         } else {
             clickCell(grid(), c.column, c.row);
