@@ -36,7 +36,7 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-all=(fuzz_profilefile fuzz_textconv fuzz_vaultfile fuzz_sealedsection fuzz_jpg fuzz_bmp fuzz_ico fuzz_wmf fuzz_emf)
+all=(fuzz_profilefile fuzz_textconv fuzz_vaultfile fuzz_sealedsection fuzz_csvtable fuzz_jpg fuzz_bmp fuzz_ico fuzz_wmf fuzz_emf)
 [ "${#harnesses[@]}" -gt 0 ] || harnesses=("${all[@]}")
 
 build=build-fuzz
@@ -56,6 +56,7 @@ seeds_of() {
     fuzz_ico) echo ico ;;
     fuzz_wmf) echo wmf ;;
     fuzz_emf) echo emf ;;
+    fuzz_csvtable) echo csv ;;
   esac
 }
 
