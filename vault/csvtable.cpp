@@ -103,7 +103,10 @@ bool readRecord(std::string_view data, std::size_t& pos, int record, std::vector
 
 QString decodeField(const std::string& bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A field may begin with U+FEFF as any other character: only the file's
+    // own mark, before the header, is not text.
+    QStringDecoder utf8(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     if (utf8.hasError() || text.contains(QChar(0)))
         refuse(QStringLiteral("Ce fichier n'est pas un texte en UTF-8 : ce n'est pas un fichier CSV que "

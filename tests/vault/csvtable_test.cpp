@@ -64,6 +64,10 @@ TEST(CsvExport, QuotesEveryFieldAndDefusesFormulas)
         { "- and @", row("-1", "@moi"), "\"'-1\",\"'@moi\"" },
         { "apostrophes before a formula", row("'=x", "''@y"), "\"''=x\",\"'''@y\"" },
         { "apostrophe alone untouched", row("'abc", "a=b"), "\"'abc\",\"a=b\"" },
+        // Found by fuzzing: the decoder took a cell's leading U+FEFF for a
+        // byte-order mark and dropped it.
+        { "a cell starting with U+FEFF", PlainRow { QStringLiteral("\uFEFFx"), QStringLiteral("\uFEFF") },
+            "\"\uFEFFx\",\"\uFEFF\"" },
     };
     for (const auto& c : cases) {
         const std::string expected = kExportHeader + c.line + "\r\n";
