@@ -72,6 +72,18 @@ public:
     void setEditorMaxLength(int length);
     void setEditorCharFilter(std::function<bool(QChar)> accept);
 
+    // Shows only the entry rows for which shown(row) is true; an empty
+    // function shows every row. The rows stay in the grid, in their order:
+    // cell access, row counts and saves see them all. The rule is applied
+    // again after a sort or a removal; the current row moves to a shown row
+    // when its own is hidden (raising onRowChanging), and keys, the wheel and
+    // copying act on shown rows only. The header row is never hidden.
+    void setRowFilter(std::function<bool(int row)> shown);
+    void applyRowFilter();
+    bool isRowShown(int row) const;
+    // The first entry row shown, or 0 when none is.
+    int firstShownRow() const;
+
     // Whether an in-place editor is open.
     bool isEditing() const;
 
@@ -116,6 +128,7 @@ private:
     void headerCellClicked(int column);
     void stretchLastColumn();
     void requestCopy(int column, int row);
+    int nextShownRow(int row, int step) const;
 
     StringGridModel* m_model;
     GridSelectionModel* m_selection;
@@ -132,4 +145,5 @@ private:
         int column;
     };
     std::vector<CopyMenuItem> m_copyMenuItems;
+    std::function<bool(int row)> m_rowFilter;
 };

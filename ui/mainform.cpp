@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSvgRenderer>
 #include <QUrl>
 #include <algorithm>
@@ -25,6 +26,8 @@
 #include "shell/messagebox.h"
 #include "shell/termination.h"
 #include "shell/windowframe.h"
+#include "ui/findfield.h"
+#include "ui/findtext.h"
 #include "ui/gridtable.h"
 #include "ui/urllabel.h"
 #include "vault/encryptdecrypt.h"
@@ -150,6 +153,19 @@ void TMainForm::createControls()
     UrlLabel1 = new TUrlLabel(this);
     UrlLabel1->setGeometry(350, 424, 91, 13);
 
+    Edit1 = new FindField(Panel1);
+    Edit1->setGeometry(136, 74, 281, 19);
+    connect(Edit1, &QLineEdit::textChanged, this, &TMainForm::Edit1Change);
+    connect(Edit1, &FindField::leaveRequested, this, [this] {
+        Grille->setFocus(Qt::OtherFocusReason);
+        if (const int first = Grille->firstShownRow())
+            Grille->setRow(first);
+    });
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] {
+        Edit1->setFocus(Qt::ShortcutFocusReason);
+        Edit1->selectAll();
+    });
+
     ConnectClick(Button1, this, &TMainForm::Button1Click);
     ConnectClick(Button2, this, &TMainForm::Button2Click);
     ConnectClick(Button3, this, &TMainForm::Button3Click);
@@ -165,6 +181,7 @@ void TMainForm::createControls()
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, Button3);
     setTabOrder(Button3, Button4);
+    setTabOrder(Button4, Edit1);
 }
 
 void TMainForm::setUpGrid()
@@ -318,6 +335,8 @@ void TMainForm::Button2Click()
     // The new row stays in the grid when the save fails, and the user types
     // into it all the same: the error is shown here rather than ending the
     // handler.
+    // The new row must show, whatever was being looked for.
+    Edit1->clear();
     try {
         const int newRow = Grille->rowCount();
         Grille->setRowCount(newRow + 1);
@@ -335,6 +354,8 @@ void TMainForm::Button2Click()
 void TMainForm::Button3Click()
 {
     const int row = Grille->row();
+    if (!Grille->isRowShown(row))
+        return;
     const QString message = QStringLiteral("Voulez-vous vraiment supprimer ") + Grille->cell(0, row)
         + QStringLiteral(" (") + Grille->cell(1, row) + QStringLiteral(") ?");
     if (MessageDlg(message, MsgKind::Confirmation, MsgButtons::YesNo) != MsgResult::Yes)
@@ -370,6 +391,17 @@ void TMainForm::GrilleGetCellColor(int row, int /*column*/, QBrush& /*brush*/, Q
         font.setUnderline(false);
         font.setStrikeOut(false);
     }
+}
+
+void TMainForm::Edit1Change()
+{
+    const QString text = Edit1->text();
+    if (text.isEmpty())
+        Grille->setRowFilter({});
+    else
+        Grille->setRowFilter([this, text](int row) { return FindMatches(Grille->cell(0, row), text); });
+    // A find that shows no row leaves nothing to delete.
+    Button3->setEnabled(Grille->row() > 1 && Grille->isRowShown(Grille->row()));
 }
 
 void TMainForm::Image1Click()

@@ -6,6 +6,7 @@
 #include "shell/mainformfields.h"
 #include "vault/tablestore.h"
 
+class FindField;
 class QDialog;
 class QFrame;
 class QLabel;
@@ -33,6 +34,7 @@ public:
     QPushButton* Button4; // "Modifier le code secret graphique...": the setup dialog
     QLabel* Label2;
     TUrlLabel* UrlLabel1;
+    FindField* Edit1; // "Rechercher (Ctrl+F)": shows the entries it finds
 
     MainFormFields Fields;
 
@@ -62,6 +64,7 @@ public:
     void GrilleRowChanging(int oldRow, int newRow, bool& allow);
     void GrilleGetCellColor(int row, int column, QBrush& brush, QFont& font);
     void Image1Click();
+    void Edit1Change();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
