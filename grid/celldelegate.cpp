@@ -26,7 +26,7 @@ void CellDelegate::paint(
         brush = option.palette.brush(QPalette::Active, QPalette::Highlight);
         text = option.palette.color(QPalette::Active, QPalette::HighlightedText);
     }
-    drawGridCell(painter, option.rect, brush, font, text, index.data(Qt::DisplayRole).toString());
+    drawGridCell(painter, option.rect, brush, font, text, m_grid->shownText(column, row));
 }
 
 QWidget* CellDelegate::createEditor(

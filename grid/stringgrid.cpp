@@ -188,6 +188,24 @@ void StringGrid::applyRowFilter()
         moveTo(col(), target);
 }
 
+void StringGrid::setColumnMask(int column, const QString& mask)
+{
+    if (column < 0)
+        return;
+    if (std::size_t(column) >= m_columnMasks.size())
+        m_columnMasks.resize(std::size_t(column) + 1);
+    m_columnMasks[std::size_t(column)] = mask;
+    viewport()->update();
+}
+
+QString StringGrid::shownText(int column, int row) const
+{
+    if (row > 0 && column >= 0 && std::size_t(column) < m_columnMasks.size()
+        && !m_columnMasks[std::size_t(column)].isEmpty())
+        return m_columnMasks[std::size_t(column)];
+    return cell(column, row);
+}
+
 bool StringGrid::isRowShown(int row) const
 {
     return row >= 1 && row < rowCount() && !isRowHidden(row - 1);
@@ -475,6 +493,8 @@ void StringGrid::contextMenuEvent(QContextMenuEvent* event)
         QStringLiteral("Copier"), this, [this, column = index.column(), row] { requestCopy(column, row); });
     for (const CopyMenuItem& item : m_copyMenuItems)
         menu.addAction(item.text, this, [this, column = item.column, row] { requestCopy(column, row); });
+    if (onContextMenu)
+        onContextMenu(menu, index.column(), row);
     event->accept();
     menu.exec(viewport()->mapToGlobal(at));
 }

@@ -14,6 +14,7 @@
 class CellDelegate;
 class GridHeader;
 class GridSelectionModel;
+class QMenu;
 class StringGridModel;
 
 // An editable grid of text cells with one fixed header row (row 0), built on
@@ -84,6 +85,13 @@ public:
     // The first entry row shown, or 0 when none is.
     int firstShownRow() const;
 
+    // Draws every entry cell of the column as mask rather than its text; an
+    // empty mask draws the text again. The cells keep their text, which
+    // the editor shows and copying and sorting use.
+    void setColumnMask(int column, const QString& mask);
+    // What cell (column, row) is drawn with.
+    QString shownText(int column, int row) const;
+
     // Whether an in-place editor is open.
     bool isEditing() const;
 
@@ -97,6 +105,9 @@ public:
     // goes to the clipboard as it is. The header row offers no menu.
     void addCopyMenuItem(const QString& text, int column);
     std::function<void(int column, int row)> onCopyRequested;
+    // Lets the owner add its own items to an entry cell's menu, after the
+    // copy items.
+    std::function<void(QMenu& menu, int column, int row)> onContextMenu;
 
     // Copying from the in-place editor: called right after the editor of
     // cell (column, row) put text on the clipboard (its Ctrl+C and Ctrl+X,
@@ -146,4 +157,5 @@ private:
     };
     std::vector<CopyMenuItem> m_copyMenuItems;
     std::function<bool(int row)> m_rowFilter;
+    std::vector<QString> m_columnMasks;
 };

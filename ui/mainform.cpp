@@ -1,11 +1,13 @@
 #include "ui/mainform.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -36,11 +38,14 @@
 #include "vault/sealedvault.h"
 #include "vault/tablestore.h"
 #include "vault/vaultlayout.h"
+#include "vault/viewsettings.h"
 
 namespace {
 
 constexpr int kClientWidth = 450;
 constexpr int kClientHeight = 480;
+// Eight bullets, whatever the password's length.
+const QString kMask(8, QChar(0x2022));
 
 QPixmap logoPixmap()
 {
@@ -219,6 +224,16 @@ void TMainForm::setUpGrid()
             ClearOwnPrimarySelection();
     };
     Button3->setEnabled(Grille->row() > 1);
+
+    MaskPasswordsAction = new QAction(QStringLiteral("Masquer les mots de passe"), this);
+    MaskPasswordsAction->setCheckable(true);
+    MaskPasswordsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    addAction(MaskPasswordsAction);
+    connect(MaskPasswordsAction, &QAction::toggled, this, &TMainForm::MaskPasswordsToggled);
+    Grille->onContextMenu = [this](QMenu& menu, int, int) {
+        menu.addSeparator();
+        menu.addAction(MaskPasswordsAction);
+    };
 }
 
 void TMainForm::ApplyVaultLimits()
@@ -252,6 +267,11 @@ void TMainForm::SaveTable()
 TableLoadNotice TMainForm::LoadTable()
 {
     const QString path = vault::vaultPath(Fields.AppDir);
+    {
+        const QSignalBlocker quiet(MaskPasswordsAction);
+        MaskPasswordsAction->setChecked(ReadMaskPasswords(path));
+    }
+    Grille->setColumnMask(1, MaskPasswordsAction->isChecked() ? kMask : QString());
     if (Fields.Sealed) {
         const TIniFile ini(path);
         PlainTableToGrid(Fields.Sealed->openTable(ReadSealedSection(ini)), *Grille);
@@ -402,6 +422,16 @@ void TMainForm::Edit1Change()
         Grille->setRowFilter([this, text](int row) { return FindMatches(Grille->cell(0, row), text); });
     // A find that shows no row leaves nothing to delete.
     Button3->setEnabled(Grille->row() > 1 && Grille->isRowShown(Grille->row()));
+}
+
+void TMainForm::MaskPasswordsToggled(bool masked)
+{
+    Grille->setColumnMask(1, masked ? kMask : QString());
+    try {
+        WriteMaskPasswords(vault::vaultPath(Fields.AppDir), masked);
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
 }
 
 void TMainForm::Image1Click()

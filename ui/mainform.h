@@ -7,6 +7,7 @@
 #include "vault/tablestore.h"
 
 class FindField;
+class QAction;
 class QDialog;
 class QFrame;
 class QLabel;
@@ -65,6 +66,9 @@ public:
     void GrilleGetCellColor(int row, int column, QBrush& brush, QFont& font);
     void Image1Click();
     void Edit1Change();
+    // "Masquer les mots de passe" (Ctrl+H): password cells drawn as bullets.
+    void MaskPasswordsToggled(bool masked);
+    QAction* MaskPasswordsAction;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

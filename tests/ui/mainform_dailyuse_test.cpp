@@ -143,8 +143,9 @@ TEST_F(DailyUseTest, CopiesMarkOnlyThePasswordAsASecret)
         if (c.menuItem) {
             const QStringList offered = openContextMenu(
                 grid().viewport(), cellCentre(c.column, c.row), QString::fromUtf8(c.menuItem));
-            EXPECT_EQ(
-                offered, QStringList({ QStringLiteral("Copier"), QStringLiteral("Copier le mot de passe") }))
+            EXPECT_EQ(offered,
+                QStringList({ QStringLiteral("Copier"), QStringLiteral("Copier le mot de passe"), QString(),
+                    QStringLiteral("Masquer les mots de passe") }))
                 << c.name;
         } else {
             clickCell(grid(), c.column, c.row);

@@ -4,23 +4,84 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPushButton>
 #include <memory>
 #include <vector>
 
 #include "base/cp1252.h"
+#include "contextmenudriver.h"
 #include "grid/stringgrid.h"
 #include "memorytable.h"
 #include "shell/messagebox.h"
 #include "tempdir.h"
 #include "ui/findfield.h"
 #include "ui/mainform.h"
+#include "vault/inifile.h"
+#include "vault/vaultlayout.h"
 #include "windowdriver.h"
 
 namespace {
 
 using Entries = std::vector<MemoryTable::Entry>;
+
+// A paint device that keeps every text drawn on it and draws nothing.
+class TextRecorder : public QPaintDevice {
+public:
+    explicit TextRecorder(QSize size)
+        : m_size(size)
+    {
+    }
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const QStringList& texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        Engine()
+            : QPaintEngine(QPaintEngine::AllFeatures)
+        {
+        }
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override { }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+        void drawPath(const QPainterPath&) override { }
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
+        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+        Type type() const override { return QPaintEngine::User; }
+        QStringList texts;
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
 
 // The window on a fresh folder, past the gate, with the given entries.
 // Message boxes are recorded and answered with `answer`.
@@ -161,6 +222,85 @@ TEST_F(ToolsTest, WhileFindingEverySaveWritesEveryRow)
     EXPECT_EQ(grid().row(), 5);
     expected.emplace_back("", "");
     EXPECT_EQ(storedEntries(), expected);
+}
+
+// ---- Masked passwords
+
+TEST_F(ToolsTest, MaskedPasswordsNeverReachThePainter)
+{
+    const QString password = QStringLiteral("7#%QZ!9");
+    openWindow({ { "Banque", toCp1252(password) }, { "Poste", "" } });
+    const auto drawn = [this] {
+        TextRecorder recorder(grid().size());
+        grid().render(&recorder);
+        return recorder.texts();
+    };
+    ASSERT_TRUE(drawn().contains(password)) << "the recorder sees the cells' texts";
+
+    pressKey(grid(), Qt::Key_H, Qt::ControlModifier);
+    ASSERT_TRUE(form->MaskPasswordsAction->isChecked());
+    const QStringList texts = drawn();
+    EXPECT_EQ(texts.count(QStringLiteral("••••••••")), 2) << "an empty password is masked too";
+    EXPECT_TRUE(texts.contains(QStringLiteral("Banque")));
+    for (const QString& text : texts) {
+        for (QChar c : password)
+            EXPECT_FALSE(text.contains(c)) << "drawn: " << text.toStdString();
+    }
+}
+
+TEST_F(ToolsTest, MaskedPasswordsAreEditedCopiedAndSortedByTheirText)
+{
+    openWindow({ { "Banque", "zeta" }, { "Poste", "alpha" } });
+    const QStringList offered = openContextMenu(grid().viewport(),
+        grid().visualRect(grid().model()->index(0, 1)).center(), QStringLiteral("Masquer les mots de passe"));
+    EXPECT_TRUE(offered.contains(QStringLiteral("Masquer les mots de passe")));
+    ASSERT_TRUE(form->MaskPasswordsAction->isChecked());
+    EXPECT_EQ(grid().shownText(1, 1), QStringLiteral("••••••••"));
+
+    grid().setFocus();
+    grid().setCol(1);
+    pressKey(grid(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("zeta"));
+
+    QTest::keyClick(&grid(), Qt::Key_Return);
+    ASSERT_TRUE(grid().isEditing());
+    auto* editor = grid().viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("zeta"));
+    EXPECT_EQ(editor->echoMode(), QLineEdit::Normal);
+    QTest::keyClick(editor, Qt::Key_Escape);
+
+    clickHeader(grid(), 1);
+    EXPECT_EQ(grid().cell(1, 1), QStringLiteral("alpha"));
+    EXPECT_EQ(grid().cell(1, 2), QStringLiteral("zeta"));
+}
+
+// The choice is kept in the plain "config" section and read with the table.
+TEST_F(ToolsTest, MaskingIsKeptInTheVaultConfig)
+{
+    const QString path = folder.file(QStringLiteral("kaldrino.ini"));
+    const auto stored
+        = [&] { return TIniFile(path).ReadEntry(vault::kConfigSection, vault::kMaskPasswordsKey); };
+    openWindow({ { "Banque", "zeta" } });
+    EXPECT_FALSE(form->MaskPasswordsAction->isChecked()) << "off by default";
+    pressKey(grid(), Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(stored(), "1");
+    form->SaveTable();
+    EXPECT_EQ(stored(), "1") << "a save of the table keeps it";
+
+    form->MaskPasswordsAction->setChecked(false);
+    EXPECT_EQ(stored(), "0");
+    EXPECT_EQ(grid().shownText(1, 1), QStringLiteral("zeta"));
+
+    {
+        TIniFile ini(path);
+        ini.WriteEntry(vault::kConfigSection, vault::kMaskPasswordsKey, "1");
+        ini.UpdateFile();
+    }
+    form->LoadTable();
+    EXPECT_TRUE(form->MaskPasswordsAction->isChecked());
+    EXPECT_EQ(grid().shownText(1, 1), QStringLiteral("••••••••"));
+    EXPECT_EQ(grid().cell(1, 1), QStringLiteral("zeta"));
 }
 
 } // namespace
