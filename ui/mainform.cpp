@@ -34,6 +34,7 @@
 #include "ui/urllabel.h"
 #include "vault/encryptdecrypt.h"
 #include "vault/inifile.h"
+#include "vault/passwordgenerator.h"
 #include "vault/sealedsection.h"
 #include "vault/sealedvault.h"
 #include "vault/tablestore.h"
@@ -230,8 +231,13 @@ void TMainForm::setUpGrid()
     MaskPasswordsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     addAction(MaskPasswordsAction);
     connect(MaskPasswordsAction, &QAction::toggled, this, &TMainForm::MaskPasswordsToggled);
+    GeneratePasswordAction = new QAction(QStringLiteral("Générer un mot de passe"), this);
+    GeneratePasswordAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    addAction(GeneratePasswordAction);
+    connect(GeneratePasswordAction, &QAction::triggered, this, &TMainForm::GeneratePasswordClick);
     Grille->onContextMenu = [this](QMenu& menu, int, int) {
         menu.addSeparator();
+        menu.addAction(GeneratePasswordAction);
         menu.addAction(MaskPasswordsAction);
     };
 }
@@ -429,6 +435,27 @@ void TMainForm::MaskPasswordsToggled(bool masked)
     Grille->setColumnMask(1, masked ? kMask : QString());
     try {
         WriteMaskPasswords(vault::vaultPath(Fields.AppDir), masked);
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
+}
+
+void TMainForm::GeneratePasswordClick()
+{
+    const int row = Grille->row();
+    if (!Grille->isRowShown(row))
+        return;
+    if (!Grille->cell(1, row).isEmpty()
+        && MessageDlg(
+               QStringLiteral("Remplacer le mot de passe de ") + Grille->cell(0, row) + QStringLiteral(" ?"),
+               MsgKind::Confirmation, MsgButtons::YesNoDefaultNo)
+            != MsgResult::Yes)
+        return;
+    // As after "Ajouter", the grid keeps the new password when the save
+    // fails, and the error is shown here.
+    try {
+        Grille->setCell(1, row, GeneratePassword());
+        SaveTable();
     } catch (const std::exception& error) {
         ShowException(error);
     }

@@ -69,6 +69,10 @@ public:
     // "Masquer les mots de passe" (Ctrl+H): password cells drawn as bullets.
     void MaskPasswordsToggled(bool masked);
     QAction* MaskPasswordsAction;
+    // "Générer un mot de passe" (Ctrl+G): a new password for the current
+    // row, after a question when it has one, saved at once.
+    void GeneratePasswordClick();
+    QAction* GeneratePasswordAction;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

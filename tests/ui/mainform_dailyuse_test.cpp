@@ -145,7 +145,7 @@ TEST_F(DailyUseTest, CopiesMarkOnlyThePasswordAsASecret)
                 grid().viewport(), cellCentre(c.column, c.row), QString::fromUtf8(c.menuItem));
             EXPECT_EQ(offered,
                 QStringList({ QStringLiteral("Copier"), QStringLiteral("Copier le mot de passe"), QString(),
-                    QStringLiteral("Masquer les mots de passe") }))
+                    QStringLiteral("Générer un mot de passe"), QStringLiteral("Masquer les mots de passe") }))
                 << c.name;
         } else {
             clickCell(grid(), c.column, c.row);

@@ -21,6 +21,7 @@
 #include "ui/findfield.h"
 #include "ui/mainform.h"
 #include "vault/inifile.h"
+#include "vault/passwordgenerator.h"
 #include "vault/vaultlayout.h"
 #include "windowdriver.h"
 
@@ -301,6 +302,51 @@ TEST_F(ToolsTest, MaskingIsKeptInTheVaultConfig)
     EXPECT_TRUE(form->MaskPasswordsAction->isChecked());
     EXPECT_EQ(grid().shownText(1, 1), QStringLiteral("••••••••"));
     EXPECT_EQ(grid().cell(1, 1), QStringLiteral("zeta"));
+}
+
+// ---- Generated passwords
+
+// Ctrl+G or the menu item puts a new password in the current row and saves
+// at once; a password already there is replaced only after "&Oui".
+TEST_F(ToolsTest, GeneratedPasswordFillsTheRowAfterAskingAndIsSaved)
+{
+    openWindow({ { "Banque", "" }, { "Poste", "ancien" } });
+    const auto password = [this](int row) { return grid().cell(1, row); };
+
+    // An empty password: no question.
+    pressKey(grid(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_TRUE(messages.empty());
+    const QString first = password(1);
+    EXPECT_EQ(first.size(), kGeneratedLength);
+    EXPECT_EQ(storedEntries(), (Entries { { "Banque", toCp1252(first) }, { "Poste", "ancien" } }));
+
+    struct {
+        const char* name;
+        MsgResult answer;
+        bool replaced;
+    } cases[] = {
+        { "Non", MsgResult::No, false },
+        { "closed", MsgResult::Cancel, false },
+        { "Oui", MsgResult::Yes, true },
+    };
+    grid().setRow(2);
+    for (const auto& c : cases) {
+        messages.clear();
+        answer = c.answer;
+        const QString before = password(2);
+        const QStringList offered
+            = openContextMenu(grid().viewport(), grid().visualRect(grid().model()->index(1, 0)).center(),
+                QStringLiteral("Générer un mot de passe"));
+        ASSERT_TRUE(offered.contains(QStringLiteral("Générer un mot de passe"))) << c.name;
+        ASSERT_EQ(messages.size(), 1u) << c.name;
+        EXPECT_EQ(messages[0].text, QStringLiteral("Remplacer le mot de passe de Poste ?")) << c.name;
+        EXPECT_EQ(messages[0].kind, MsgKind::Confirmation) << c.name;
+        EXPECT_EQ(messages[0].buttons, MsgButtons::YesNoDefaultNo) << c.name;
+        EXPECT_EQ(password(2) != before, c.replaced) << c.name;
+        EXPECT_EQ(storedEntries().back().second, toCp1252(password(2))) << c.name;
+    }
+    EXPECT_EQ(password(2).size(), kGeneratedLength);
+    EXPECT_NE(password(2), first);
 }
 
 } // namespace
