@@ -428,9 +428,12 @@ void StringGrid::keyPressEvent(QKeyEvent* event)
     }
     const QString text = event->text();
     if (!commandKey && !text.isEmpty() && text.front() >= u' ' && text.front() != QChar(0x7F)) {
-        // A refused character doesn't open the editor either.
+        // A refused character doesn't open the editor either, and is told
+        // as the editor tells it.
         if (std::all_of(text.begin(), text.end(), [this](QChar c) { return m_delegate->accepts(c); }))
             edit(currentIndex(), AnyKeyPressed, event);
+        else if (onEditorRefused)
+            onEditorRefused(col(), row(), text);
         event->accept();
         return;
     }

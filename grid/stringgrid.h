@@ -68,10 +68,12 @@ public:
     // UTF-16 code units until it is set.
     void setSortTextByte(TextByte textByte);
 
-    // Longest text the cell editor accepts, and which characters it takes
-    // (a refused character or paste is not inserted).
+    // Longest text the cell editor accepts, and which characters it takes:
+    // a refused character is left out of what is typed or pasted, the rest
+    // is inserted, and onEditorRefused(column, row, refused) is told.
     void setEditorMaxLength(int length);
     void setEditorCharFilter(std::function<bool(QChar)> accept);
+    std::function<void(int column, int row, const QString& refused)> onEditorRefused;
 
     // Shows only the entry rows for which shown(row) is true; an empty
     // function shows every row. The rows stay in the grid, in their order:

@@ -17,6 +17,7 @@
 #include <QSvgRenderer>
 #include <QUrl>
 #include <algorithm>
+#include <utility>
 
 #include "base/cp1252.h"
 #include "base/programfiles.h"
@@ -225,6 +226,18 @@ void TMainForm::setUpGrid()
             ClearOwnPrimarySelection();
     };
     Button3->setEnabled(Grille->row() > 1);
+    // The box waits until the editor's own event is over.
+    Grille->onEditorRefused = [this](int, int, const QString& refused) {
+        if (m_refusedToTell.isEmpty())
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    const QString refused = std::exchange(m_refusedToTell, QString());
+                    MessageDlg(RefusedCharactersMessage(refused), MsgKind::Information, MsgButtons::Ok);
+                },
+                Qt::QueuedConnection);
+        m_refusedToTell += refused;
+    };
 
     MaskPasswordsAction = new QAction(QStringLiteral("Masquer les mots de passe"), this);
     MaskPasswordsAction->setCheckable(true);
@@ -323,6 +336,18 @@ QString CloseWithoutSavingQuestion()
         + QStringLiteral("Si vous fermez Kaldrino maintenant, les modifications faites depuis le dernier "
                          "enregistrement seront perdues.")
         + QStringLiteral("\r\r") + QStringLiteral("Voulez-vous fermer Kaldrino sans enregistrer ?");
+}
+
+QString RefusedCharactersMessage(const QString& refused)
+{
+    QStringList named;
+    for (char32_t c : refused.toUcs4()) {
+        const QString character = QString::fromUcs4(&c, 1);
+        if (!named.contains(character))
+            named << character;
+    }
+    return QStringLiteral("Ce coffre ne peut pas garder ces caractères ; ils n'ont pas été insérés : ")
+        + named.join(QLatin1Char(' '));
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

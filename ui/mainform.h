@@ -88,7 +88,11 @@ private:
     QDialog* m_graphPass = nullptr;
     bool m_shown = false;
     bool m_closed = false;
+    QString m_refusedToTell; // left out of edits, told once back in the loop
 };
 
 // Asked when the table could not be saved as the window closes.
 QString CloseWithoutSavingQuestion();
+// Told when typing or a paste left out characters the vault cannot keep;
+// each character named once, in its first order.
+QString RefusedCharactersMessage(const QString& refused);

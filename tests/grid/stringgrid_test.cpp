@@ -534,20 +534,37 @@ TEST_F(GridFixture, EditorRefusesCharactersTheFilterRejects)
 {
     grid->setEditorCharFilter([](QChar c) { return c != u'x' && c.unicode() <= 0xFF; });
     fill({ { "keep", "" } });
+    QStringList refused;
+    grid->onEditorRefused = [&](int column, int row, const QString& text) {
+        refused << QString("%1,%2:%3").arg(column).arg(row).arg(text);
+    };
 
     type("x"); // a refused character doesn't open the editor
     EXPECT_FALSE(grid->isEditing());
     EXPECT_EQ(grid->cell(0, 1), "keep");
+    EXPECT_EQ(refused, QStringList({ "0,1:x" }));
+    refused.clear();
 
     type("axbé");
     EXPECT_EQ(grid->cell(0, 1), "abé");
 
-    QApplication::clipboard()->setText(QString("ok") + QChar(0x3A9));
+    EXPECT_EQ(refused, QStringList({ "0,1:x" }));
+
+    // A paste goes in without its refused characters, the cursor after it.
+    refused.clear();
+    QApplication::clipboard()->setText(QString("o") + QChar(0x3A9) + "kx" + QChar(0x3A9));
+    key(Qt::Key_Left);
     key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(grid->cell(0, 1), "abé"); // the whole paste is refused
+    EXPECT_EQ(grid->cell(0, 1), "aboké");
+    EXPECT_EQ(refused, QStringList({ QString("0,1:") + QChar(0x3A9) + "x" + QChar(0x3A9) }));
+    type("!");
+    EXPECT_EQ(grid->cell(0, 1), "abok!é");
+    refused.clear();
     QApplication::clipboard()->setText("ok");
+    key(Qt::Key_End);
     key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(grid->cell(0, 1), "abéok");
+    EXPECT_EQ(grid->cell(0, 1), "abok!éok");
+    EXPECT_TRUE(refused.isEmpty());
     key(Qt::Key_Return);
 
     // A cell that already holds a refused character stays editable, and
@@ -557,6 +574,13 @@ TEST_F(GridFixture, EditorRefusesCharactersTheFilterRejects)
     key(Qt::Key_End);
     type("x2x");
     EXPECT_EQ(grid->cell(0, 1), "x12");
+    refused.clear();
+    QApplication::clipboard()->setText("3x4");
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(grid->cell(0, 1), "x1234");
+    EXPECT_EQ(refused, QStringList({ "0,1:x" }));
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Backspace);
     grid->setCell(0, 1, "xy"); // the program changes the cell being edited
     key(Qt::Key_End);
     type("xz");

@@ -9,6 +9,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPushButton>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,8 @@
 #include "ui/mainform.h"
 #include "vault/inifile.h"
 #include "vault/passwordgenerator.h"
+#include "vault/recoverycode.h"
+#include "vault/sealedvault.h"
 #include "vault/vaultlayout.h"
 #include "windowdriver.h"
 
@@ -347,6 +350,61 @@ TEST_F(ToolsTest, GeneratedPasswordFillsTheRowAfterAskingAndIsSaved)
     }
     EXPECT_EQ(password(2).size(), kGeneratedLength);
     EXPECT_NE(password(2), first);
+}
+
+// ---- Pastes the vault cannot keep whole
+
+TEST(RefusedCharacters, MessageNamesEachCharacterOnce)
+{
+    EXPECT_EQ(RefusedCharactersMessage(QStringLiteral("łŁłΩ😀")),
+        QStringLiteral("Ce coffre ne peut pas garder ces caractères ; ils n'ont pas été insérés : ł Ł Ω 😀"));
+}
+
+// The scrambled vault keeps Windows-1252 only: a paste goes in without the
+// rest, and the user is told what was left out. The encrypted vault keeps
+// everything.
+TEST_F(ToolsTest, PasteKeepsWhatTheVaultCanStoreAndTellsTheRest)
+{
+    struct {
+        const char* name;
+        bool encrypted;
+        QString pasted;
+        QString kept;
+        QString told; // empty: no message
+    } cases[] = {
+        { "scrambled", false, QStringLiteral("Abcłdef"), QStringLiteral("Abcdef"), QStringLiteral("ł") },
+        { "scrambled, several", false, QStringLiteral("€Ωx😀Ω"), QStringLiteral("€x"), QStringLiteral("Ω 😀") },
+        { "scrambled, all of it", false, QStringLiteral("ΩΩ"), QString(), QStringLiteral("Ω") },
+        { "encrypted", true, QStringLiteral("Abcłdef"), QStringLiteral("Abcłdef"), QString() },
+    };
+    std::array<unsigned char, kSealKeyBytes> key {};
+    for (const auto& c : cases) {
+        openWindow({ { "Banque", "" } });
+        if (c.encrypted) {
+            form->Fields.Sealed = std::make_shared<SealedVault>(SealedVault::createWithDataKeyForTesting(
+                key, { QPoint(10, 10) }, QSize(200, 150), NewRecoveryCode(), { 1, 8192 }, { 1, 8192 }));
+            form->ApplyVaultLimits();
+        }
+        messages.clear();
+        grid().setCol(1);
+        QTest::keyClick(&grid(), Qt::Key_Return);
+        auto* editor = grid().viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr) << c.name;
+        QGuiApplication::clipboard()->setText(c.pasted);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid().cell(1, 1), c.kept) << c.name;
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(messages.empty()) << c.name;
+        } else {
+            ASSERT_EQ(messages.size(), 1u) << c.name;
+            EXPECT_TRUE(messages[0].text.endsWith(QStringLiteral(" : ") + c.told)) << c.name;
+            EXPECT_EQ(messages[0].kind, MsgKind::Information) << c.name;
+        }
+        form->Fields.AccessGranted = false;
+        form.reset();
+    }
 }
 
 } // namespace
