@@ -268,6 +268,11 @@ void StringGrid::editCurrentCell()
         edit(currentIndex());
 }
 
+void StringGrid::endEdit()
+{
+    finishEditing();
+}
+
 void StringGrid::addCopyMenuItem(const QString& text, int column)
 {
     m_copyMenuItems.push_back({ text, column });

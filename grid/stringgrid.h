@@ -99,6 +99,8 @@ public:
 
     // Opens the in-place editor on the current cell, as Enter does.
     void editCurrentCell();
+    // Ends an open edit keeping its text, as Enter does.
+    void endEdit();
 
     // Copying. An entry cell's context menu offers "Copier" (that cell) and
     // the items added here (the cell of the given column in the same row);

@@ -470,6 +470,8 @@ void TMainForm::GeneratePasswordClick()
     const int row = Grille->row();
     if (!Grille->isRowShown(row))
         return;
+    // An open editor would otherwise put its old text back on Escape.
+    Grille->endEdit();
     if (!Grille->cell(1, row).isEmpty()
         && MessageDlg(
                QStringLiteral("Remplacer le mot de passe de ") + Grille->cell(0, row) + QStringLiteral(" ?"),

@@ -350,6 +350,25 @@ TEST_F(ToolsTest, GeneratedPasswordFillsTheRowAfterAskingAndIsSaved)
     }
     EXPECT_EQ(password(2).size(), kGeneratedLength);
     EXPECT_NE(password(2), first);
+
+    // From inside the password's editor: the edit ends first, so Escape
+    // afterwards cannot bring the typed text back over the new password.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    grid().setFocus();
+    grid().setCol(1);
+    QTest::keyClick(&grid(), Qt::Key_Return);
+    auto* editor = grid().viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Z);
+    QTest::keyClick(editor, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_FALSE(grid().isEditing());
+    const QString generated = password(2);
+    EXPECT_EQ(generated.size(), kGeneratedLength);
+    QTest::keyClick(&grid(), Qt::Key_Escape);
+    EXPECT_EQ(password(2), generated);
+    EXPECT_EQ(storedEntries().back().second, toCp1252(generated));
 }
 
 // ---- Pastes the vault cannot keep whole
