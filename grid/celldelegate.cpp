@@ -26,7 +26,7 @@ void CellDelegate::paint(
         brush = option.palette.brush(QPalette::Active, QPalette::Highlight);
         text = option.palette.color(QPalette::Active, QPalette::HighlightedText);
     }
-    drawGridCell(painter, option.rect, brush, font, text, index.data(Qt::DisplayRole).toString());
+    drawGridCell(painter, option.rect, brush, font, text, m_grid->shownText(column, row));
 }
 
 QWidget* CellDelegate::createEditor(
@@ -43,6 +43,10 @@ QWidget* CellDelegate::createEditor(
     editor->onCopied = [grid = m_grid, cell](const QString& text, QClipboard::Mode mode) {
         if (cell.isValid() && grid->onEditorCopied)
             grid->onEditorCopied(cell.column(), cell.row() + 1, text, mode);
+    };
+    editor->onRefused = [grid = m_grid, cell](const QString& refused) {
+        if (cell.isValid() && grid->onEditorRefused)
+            grid->onEditorRefused(cell.column(), cell.row() + 1, refused);
     };
     m_editor = editor;
     return editor;

@@ -10,7 +10,9 @@ namespace {
 
 // Judges only what an edit inserts: the part of the new text between what
 // it shares with the old text at both ends. A cell that already holds a
-// refused character can still be edited around it.
+// refused character can still be edited around it. Refused characters are
+// taken out of what is inserted, the rest goes in, and the editor reports
+// what it left out.
 class InsertionFilter : public QValidator {
 public:
     explicit InsertionFilter(CellEditor* editor)
@@ -19,7 +21,7 @@ public:
     {
     }
 
-    State validate(QString& input, int&) const override
+    State validate(QString& input, int& cursor) const override
     {
         const QString& before = m_editor->acceptedText();
         qsizetype prefix = 0;
@@ -30,10 +32,23 @@ public:
         while (suffix < shortest - prefix
             && before[before.size() - 1 - suffix] == input[input.size() - 1 - suffix])
             ++suffix;
+        QString refused;
+        QString kept = input.left(prefix);
+        const int cursorBefore = cursor;
         for (qsizetype i = prefix; i < input.size() - suffix; ++i) {
-            if (!m_editor->accepts(input[i]))
-                return Invalid;
+            if (m_editor->accepts(input[i])) {
+                kept += input[i];
+            } else {
+                refused += input[i];
+                if (i < cursorBefore)
+                    --cursor;
+            }
         }
+        if (refused.isEmpty())
+            return Acceptable;
+        kept += input.right(suffix);
+        input = kept;
+        m_editor->reportRefused(refused);
         return Acceptable;
     }
 
@@ -55,6 +70,12 @@ CellEditor::CellEditor(const QString& original, int maxLength, CharFilter accept
     setValidator(new InsertionFilter(this));
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         connect(clipboard, &QClipboard::changed, this, &CellEditor::clipboardChanged);
+}
+
+void CellEditor::reportRefused(const QString& refused)
+{
+    if (onRefused)
+        onRefused(refused);
 }
 
 void CellEditor::setCellText(const QString& text)

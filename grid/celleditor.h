@@ -5,8 +5,9 @@
 #include <functional>
 
 // The in-place editor of a grid cell. It remembers the text the cell had
-// when the edit began, for Escape, and refuses any typed or pasted text that
-// holds a character its filter rejects. It never shortens the text it was
+// when the edit began, for Escape, and leaves out of what is typed or
+// pasted every character its filter rejects, inserting the rest and
+// reporting what it left out (onRefused). It never shortens the text it was
 // opened with, only refuses to grow past its limit.
 //
 // Whatever the editor itself puts on the clipboard (its copy and cut, from
@@ -32,6 +33,9 @@ public:
     bool accepts(QChar c) const { return !m_accept || m_accept(c); }
 
     std::function<void(const QString& text, QClipboard::Mode mode)> onCopied;
+    // Called with the characters an insertion left out, in their order.
+    std::function<void(const QString& refused)> onRefused;
+    void reportRefused(const QString& refused);
 
 protected:
     bool event(QEvent* event) override;

@@ -164,6 +164,67 @@ void StringGrid::removeRows(int index, int count)
     m_model->removeGridRows(index, count);
     m_model->setGridRowCount(rowsLeft);
     m_selection->setCurrentSilently(m_model->index(newRow - 1, column));
+    applyRowFilter();
+}
+
+void StringGrid::setRowFilter(std::function<bool(int row)> shown)
+{
+    m_rowFilter = std::move(shown);
+    applyRowFilter();
+}
+
+void StringGrid::applyRowFilter()
+{
+    for (int row = 1; row < rowCount(); ++row)
+        setRowHidden(row - 1, m_rowFilter && !m_rowFilter(row));
+    const int current = row();
+    if (isRowShown(current))
+        return;
+    finishEditing();
+    int target = nextShownRow(current, 1);
+    if (target == 0)
+        target = nextShownRow(current, -1);
+    if (target != 0)
+        moveTo(col(), target);
+}
+
+void StringGrid::setColumnMask(int column, const QString& mask)
+{
+    if (column < 0)
+        return;
+    if (std::size_t(column) >= m_columnMasks.size())
+        m_columnMasks.resize(std::size_t(column) + 1);
+    m_columnMasks[std::size_t(column)] = mask;
+    viewport()->update();
+}
+
+QString StringGrid::shownText(int column, int row) const
+{
+    if (row > 0 && column >= 0 && std::size_t(column) < m_columnMasks.size()
+        && !m_columnMasks[std::size_t(column)].isEmpty())
+        return m_columnMasks[std::size_t(column)];
+    return cell(column, row);
+}
+
+bool StringGrid::isRowShown(int row) const
+{
+    return row >= 1 && row < rowCount() && !isRowHidden(row - 1);
+}
+
+int StringGrid::firstShownRow() const
+{
+    return nextShownRow(0, 1);
+}
+
+// The next shown entry row from row in the direction of step (1 or -1),
+// row itself excluded; 0 when there is none.
+int StringGrid::nextShownRow(int row, int step) const
+{
+    for (row += step; row >= 1 && row < rowCount(); row += step) {
+        if (isRowShown(row))
+            return row;
+    }
+    return 0;
 }
 
 int StringGrid::sortColumn() const
@@ -203,8 +264,13 @@ bool StringGrid::isEditing() const
 
 void StringGrid::editCurrentCell()
 {
-    if (!isEditing())
+    if (!isEditing() && isRowShown(row()))
         edit(currentIndex());
+}
+
+void StringGrid::endEdit()
+{
+    finishEditing();
 }
 
 void StringGrid::addCopyMenuItem(const QString& text, int column)
@@ -214,7 +280,7 @@ void StringGrid::addCopyMenuItem(const QString& text, int column)
 
 void StringGrid::requestCopy(int column, int row)
 {
-    if (column < 0 || column >= columnCount() || row < 1 || row >= rowCount())
+    if (column < 0 || column >= columnCount() || !isRowShown(row))
         return;
     if (onCopyRequested) {
         onCopyRequested(column, row);
@@ -262,20 +328,27 @@ void StringGrid::tabMove(bool forward)
     int column = col();
     int row = this->row();
     const int lastColumn = columnCount() - 1;
-    const int lastRow = rowCount() - 1;
+    // Rows the filter hides are stepped over; the ends wrap round to the
+    // first and last rows shown.
+    const int first = firstShownRow();
+    if (first == 0)
+        return;
+    const int last = nextShownRow(rowCount(), -1);
     if (forward) {
         if (column < lastColumn) {
             ++column;
         } else {
             column = 0;
-            row = row < lastRow ? row + 1 : 1;
+            const int next = nextShownRow(row, 1);
+            row = next != 0 ? next : first;
         }
     } else {
         if (column > 0) {
             --column;
         } else {
             column = lastColumn;
-            row = row > 1 ? row - 1 : lastRow;
+            const int previous = nextShownRow(row, -1);
+            row = previous != 0 ? previous : last;
         }
     }
     moveTo(column, row);
@@ -302,6 +375,8 @@ void StringGrid::headerCellClicked(int column)
     }
     finishEditing();
     m_model->sortEntries(m_sortColumn, m_sortAscending, m_sortLocale, m_sortTextByte);
+    // The rows moved under the view's rows: which ones show is decided anew.
+    applyRowFilter();
     m_header->viewport()->update();
 }
 
@@ -323,6 +398,11 @@ bool StringGrid::focusNextPrevChild(bool next)
 void StringGrid::keyPressEvent(QKeyEvent* event)
 {
     const bool commandKey = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    // A filter that shows no row leaves nothing to edit or copy.
+    if (!isRowShown(row()) && !commandKey && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
+        event->ignore();
+        return;
+    }
     if (event->matches(QKeySequence::Copy)) {
         requestCopy(col(), row());
         event->accept();
@@ -353,9 +433,12 @@ void StringGrid::keyPressEvent(QKeyEvent* event)
     }
     const QString text = event->text();
     if (!commandKey && !text.isEmpty() && text.front() >= u' ' && text.front() != QChar(0x7F)) {
-        // A refused character doesn't open the editor either.
+        // A refused character doesn't open the editor either, and is told
+        // as the editor tells it.
         if (std::all_of(text.begin(), text.end(), [this](QChar c) { return m_delegate->accepts(c); }))
             edit(currentIndex(), AnyKeyPressed, event);
+        else if (onEditorRefused)
+            onEditorRefused(col(), row(), text);
         event->accept();
         return;
     }
@@ -370,13 +453,13 @@ void StringGrid::wheelEvent(QWheelEvent* event)
     m_wheelDelta += delta;
     for (; m_wheelDelta >= QWheelEvent::DefaultDeltasPerStep;
          m_wheelDelta -= QWheelEvent::DefaultDeltasPerStep) {
-        if (row() > 1)
-            setRow(row() - 1);
+        if (const int previous = nextShownRow(row(), -1))
+            setRow(previous);
     }
     for (; m_wheelDelta <= -QWheelEvent::DefaultDeltasPerStep;
          m_wheelDelta += QWheelEvent::DefaultDeltasPerStep) {
-        if (row() < rowCount() - 1)
-            setRow(row() + 1);
+        if (const int next = nextShownRow(row(), 1))
+            setRow(next);
     }
     event->accept();
 }
@@ -423,6 +506,8 @@ void StringGrid::contextMenuEvent(QContextMenuEvent* event)
         QStringLiteral("Copier"), this, [this, column = index.column(), row] { requestCopy(column, row); });
     for (const CopyMenuItem& item : m_copyMenuItems)
         menu.addAction(item.text, this, [this, column = item.column, row] { requestCopy(column, row); });
+    if (onContextMenu)
+        onContextMenu(menu, index.column(), row);
     if (!m_menuActions.empty()) {
         menu.addSeparator();
         for (QAction* action : m_menuActions)

@@ -15,6 +15,7 @@ class QAction;
 class CellDelegate;
 class GridHeader;
 class GridSelectionModel;
+class QMenu;
 class StringGridModel;
 
 // An editable grid of text cells with one fixed header row (row 0), built on
@@ -68,16 +69,39 @@ public:
     // UTF-16 code units until it is set.
     void setSortTextByte(TextByte textByte);
 
-    // Longest text the cell editor accepts, and which characters it takes
-    // (a refused character or paste is not inserted).
+    // Longest text the cell editor accepts, and which characters it takes:
+    // a refused character is left out of what is typed or pasted, the rest
+    // is inserted, and onEditorRefused(column, row, refused) is told.
     void setEditorMaxLength(int length);
     void setEditorCharFilter(std::function<bool(QChar)> accept);
+    std::function<void(int column, int row, const QString& refused)> onEditorRefused;
+
+    // Shows only the entry rows for which shown(row) is true; an empty
+    // function shows every row. The rows stay in the grid, in their order:
+    // cell access, row counts and saves see them all. The rule is applied
+    // again after a sort or a removal; the current row moves to a shown row
+    // when its own is hidden (raising onRowChanging), and keys, the wheel and
+    // copying act on shown rows only. The header row is never hidden.
+    void setRowFilter(std::function<bool(int row)> shown);
+    void applyRowFilter();
+    bool isRowShown(int row) const;
+    // The first entry row shown, or 0 when none is.
+    int firstShownRow() const;
+
+    // Draws every entry cell of the column as mask rather than its text; an
+    // empty mask draws the text again. The cells keep their text, which
+    // the editor shows and copying and sorting use.
+    void setColumnMask(int column, const QString& mask);
+    // What cell (column, row) is drawn with.
+    QString shownText(int column, int row) const;
 
     // Whether an in-place editor is open.
     bool isEditing() const;
 
     // Opens the in-place editor on the current cell, as Enter does.
     void editCurrentCell();
+    // Ends an open edit keeping its text, as Enter does.
+    void endEdit();
 
     // Copying. An entry cell's context menu offers "Copier" (that cell) and
     // the items added here (the cell of the given column in the same row);
@@ -86,6 +110,9 @@ public:
     // goes to the clipboard as it is. The header row offers no menu.
     void addCopyMenuItem(const QString& text, int column);
     std::function<void(int column, int row)> onCopyRequested;
+    // Lets the owner add its own items to an entry cell's menu, after the
+    // copy items.
+    std::function<void(QMenu& menu, int column, int row)> onContextMenu;
 
     // The window's own actions, offered after the copy items (a disabled
     // one shows greyed). The grid does not own them.
@@ -121,6 +148,7 @@ private:
     void headerCellClicked(int column);
     void stretchLastColumn();
     void requestCopy(int column, int row);
+    int nextShownRow(int row, int step) const;
 
     StringGridModel* m_model;
     GridSelectionModel* m_selection;
@@ -138,4 +166,6 @@ private:
     };
     std::vector<CopyMenuItem> m_copyMenuItems;
     std::vector<QAction*> m_menuActions;
+    std::function<bool(int row)> m_rowFilter;
+    std::vector<QString> m_columnMasks;
 };

@@ -7,11 +7,13 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSvgRenderer>
 #include <QUrl>
 #include <algorithm>
@@ -28,19 +30,25 @@
 #include "shell/termination.h"
 #include "shell/windowframe.h"
 #include "ui/csvtransfer.h"
+#include "ui/findfield.h"
+#include "ui/findtext.h"
 #include "ui/gridtable.h"
 #include "ui/urllabel.h"
 #include "vault/encryptdecrypt.h"
 #include "vault/inifile.h"
+#include "vault/passwordgenerator.h"
 #include "vault/sealedsection.h"
 #include "vault/sealedvault.h"
 #include "vault/tablestore.h"
 #include "vault/vaultlayout.h"
+#include "vault/viewsettings.h"
 
 namespace {
 
 constexpr int kClientWidth = 450;
 constexpr int kClientHeight = 480;
+// Eight bullets, whatever the password's length.
+const QString kMask(8, QChar(0x2022));
 
 QPixmap logoPixmap()
 {
@@ -153,6 +161,19 @@ void TMainForm::createControls()
     UrlLabel1 = new TUrlLabel(this);
     UrlLabel1->setGeometry(350, 424, 91, 13);
 
+    Edit1 = new FindField(Panel1);
+    Edit1->setGeometry(136, 74, 281, 19);
+    connect(Edit1, &QLineEdit::textChanged, this, &TMainForm::Edit1Change);
+    connect(Edit1, &FindField::leaveRequested, this, [this] {
+        Grille->setFocus(Qt::OtherFocusReason);
+        if (const int first = Grille->firstShownRow())
+            Grille->setRow(first);
+    });
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] {
+        Edit1->setFocus(Qt::ShortcutFocusReason);
+        Edit1->selectAll();
+    });
+
     ConnectClick(Button1, this, &TMainForm::Button1Click);
     ConnectClick(Button2, this, &TMainForm::Button2Click);
     ConnectClick(Button3, this, &TMainForm::Button3Click);
@@ -168,6 +189,7 @@ void TMainForm::createControls()
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, Button3);
     setTabOrder(Button3, Button4);
+    setTabOrder(Button4, Edit1);
 }
 
 void TMainForm::setUpGrid()
@@ -205,6 +227,33 @@ void TMainForm::setUpGrid()
             ClearOwnPrimarySelection();
     };
     Button3->setEnabled(Grille->row() > 1);
+    // The box waits until the editor's own event is over.
+    Grille->onEditorRefused = [this](int, int, const QString& refused) {
+        if (m_refusedToTell.isEmpty())
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    const QString refused = std::exchange(m_refusedToTell, QString());
+                    MessageDlg(RefusedCharactersMessage(refused), MsgKind::Information, MsgButtons::Ok);
+                },
+                Qt::QueuedConnection);
+        m_refusedToTell += refused;
+    };
+
+    MaskPasswordsAction = new QAction(QStringLiteral("Masquer les mots de passe"), this);
+    MaskPasswordsAction->setCheckable(true);
+    MaskPasswordsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    addAction(MaskPasswordsAction);
+    connect(MaskPasswordsAction, &QAction::toggled, this, &TMainForm::MaskPasswordsToggled);
+    GeneratePasswordAction = new QAction(QStringLiteral("Générer un mot de passe"), this);
+    GeneratePasswordAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    addAction(GeneratePasswordAction);
+    connect(GeneratePasswordAction, &QAction::triggered, this, &TMainForm::GeneratePasswordClick);
+    Grille->onContextMenu = [this](QMenu& menu, int, int) {
+        menu.addSeparator();
+        menu.addAction(GeneratePasswordAction);
+        menu.addAction(MaskPasswordsAction);
+    };
 
     UndoDeleteAction = addGridAction(QStringLiteral("Annuler la suppression"), [this] { UndoDelete(); });
     UndoDeleteAction->setShortcut(QKeySequence::Undo);
@@ -270,6 +319,11 @@ void TMainForm::SaveTable()
 TableLoadNotice TMainForm::LoadTable()
 {
     const QString path = vault::vaultPath(Fields.AppDir);
+    {
+        const QSignalBlocker quiet(MaskPasswordsAction);
+        MaskPasswordsAction->setChecked(ReadMaskPasswords(path));
+    }
+    Grille->setColumnMask(1, MaskPasswordsAction->isChecked() ? kMask : QString());
     if (Fields.Sealed) {
         const TIniFile ini(path);
         PlainTableToGrid(Fields.Sealed->openTable(ReadSealedSection(ini)), *Grille);
@@ -317,6 +371,18 @@ QString CloseWithoutSavingQuestion()
         + QStringLiteral("\r\r") + QStringLiteral("Voulez-vous fermer Kaldrino sans enregistrer ?");
 }
 
+QString RefusedCharactersMessage(const QString& refused)
+{
+    QStringList named;
+    for (char32_t c : refused.toUcs4()) {
+        const QString character = QString::fromUcs4(&c, 1);
+        if (!named.contains(character))
+            named << character;
+    }
+    return QStringLiteral("Ce coffre ne peut pas garder ces caractères ; ils n'ont pas été insérés : ")
+        + named.join(QLatin1Char(' '));
+}
+
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     if (Fields.AccessGranted && !saveBeforeClosing()) {
@@ -353,6 +419,8 @@ void TMainForm::Button2Click()
     // The new row stays in the grid when the save fails, and the user types
     // into it all the same: the error is shown here rather than ending the
     // handler.
+    // The new row must show, whatever was being looked for.
+    Edit1->clear();
     try {
         const int newRow = Grille->rowCount();
         Grille->setRowCount(newRow + 1);
@@ -370,6 +438,8 @@ void TMainForm::Button2Click()
 void TMainForm::Button3Click()
 {
     const int row = Grille->row();
+    if (!Grille->isRowShown(row))
+        return;
     const QString message = QStringLiteral("Voulez-vous vraiment supprimer ") + Grille->cell(0, row)
         + QStringLiteral(" (") + Grille->cell(1, row) + QStringLiteral(") ?");
     if (MessageDlg(message, MsgKind::Confirmation, MsgButtons::YesNo) != MsgResult::Yes)
@@ -434,6 +504,50 @@ void TMainForm::GrilleGetCellColor(int row, int /*column*/, QBrush& /*brush*/, Q
         font.setItalic(false);
         font.setUnderline(false);
         font.setStrikeOut(false);
+    }
+}
+
+void TMainForm::Edit1Change()
+{
+    const QString text = Edit1->text();
+    if (text.isEmpty())
+        Grille->setRowFilter({});
+    else
+        Grille->setRowFilter([this, text](int row) { return FindMatches(Grille->cell(0, row), text); });
+    // A find that shows no row leaves nothing to delete.
+    Button3->setEnabled(Grille->row() > 1 && Grille->isRowShown(Grille->row()));
+}
+
+void TMainForm::MaskPasswordsToggled(bool masked)
+{
+    Grille->setColumnMask(1, masked ? kMask : QString());
+    try {
+        WriteMaskPasswords(vault::vaultPath(Fields.AppDir), masked);
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
+}
+
+void TMainForm::GeneratePasswordClick()
+{
+    const int row = Grille->row();
+    if (!Grille->isRowShown(row))
+        return;
+    // An open editor would otherwise put its old text back on Escape.
+    Grille->endEdit();
+    if (!Grille->cell(1, row).isEmpty()
+        && MessageDlg(
+               QStringLiteral("Remplacer le mot de passe de ") + Grille->cell(0, row) + QStringLiteral(" ?"),
+               MsgKind::Confirmation, MsgButtons::YesNoDefaultNo)
+            != MsgResult::Yes)
+        return;
+    // As after "Ajouter", the grid keeps the new password when the save
+    // fails, and the error is shown here.
+    try {
+        Grille->setCell(1, row, GeneratePassword());
+        SaveTable();
+    } catch (const std::exception& error) {
+        ShowException(error);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "shell/mainformfields.h"
 #include "vault/tablestore.h"
 
+class FindField;
 class QAction;
 class QDialog;
 class QFrame;
@@ -35,6 +36,7 @@ public:
     QPushButton* Button4; // "Modifier le code secret graphique...": the setup dialog
     QLabel* Label2;
     TUrlLabel* UrlLabel1;
+    FindField* Edit1; // "Rechercher (Ctrl+F)": shows the entries it finds
 
     MainFormFields Fields;
 
@@ -69,6 +71,14 @@ public:
     // table changes in any other way.
     void UndoDelete();
     QAction* UndoDeleteAction;
+    void Edit1Change();
+    // "Masquer les mots de passe" (Ctrl+H): password cells drawn as bullets.
+    void MaskPasswordsToggled(bool masked);
+    QAction* MaskPasswordsAction;
+    // "Générer un mot de passe" (Ctrl+G): a new password for the current
+    // row, after a question when it has one, saved at once.
+    void GeneratePasswordClick();
+    QAction* GeneratePasswordAction;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,7 +104,11 @@ private:
     QDialog* m_graphPass = nullptr;
     bool m_shown = false;
     bool m_closed = false;
+    QString m_refusedToTell; // left out of edits, told once back in the loop
 };
 
 // Asked when the table could not be saved as the window closes.
 QString CloseWithoutSavingQuestion();
+// Told when typing or a paste left out characters the vault cannot keep;
+// each character named once, in its first order.
+QString RefusedCharactersMessage(const QString& refused);

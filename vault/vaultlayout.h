@@ -10,6 +10,9 @@ inline constexpr const char* kFileName = "kaldrino.ini";
 inline constexpr const char* kConfigSection = "config";
 inline constexpr const char* kImageKey = "image";
 inline constexpr const char* kPictureFolderKey = "CheminImagesPerso";
+// "1" while the table window draws passwords as bullets; "0" or absent
+// otherwise.
+inline constexpr const char* kMaskPasswordsKey = "masquer";
 // The encrypted vault's section (vault/sealedsection.h): plain name, plain
 // keys. A file that holds it is an encrypted vault.
 inline constexpr const char* kSealedSection = "coffre";

@@ -207,3 +207,33 @@ TEST_F(WholeProgram, TypingRightAfterAddFillsTheNewRow)
     EXPECT_EQ(readVault(vaultFile()).table,
         tableOf({ kSample, { QStringLiteral("Banque été"), QStringLiteral("mot de passe") } }));
 }
+
+// Forty entries, Ctrl+F and a word: Down takes the keyboard to the one row
+// found, which is where the next keys go.
+TEST_F(WholeProgram, FindTakesTheKeyboardToTheRowFound)
+{
+    startDisplay(QSize(1024, 768));
+    makeTestPicture(appDir() + kPictureName);
+    std::vector<Entry> entries;
+    for (int i = 1; i <= 40; ++i)
+        entries.push_back({ QStringLiteral("Compte %1").arg(i), QStringLiteral("m%1").arg(i) });
+    entries[29].first = QStringLiteral("Banque Été");
+    seedVault(vaultFile(), kPictureName, picturesDir(), detailsInShownPicture(), entries);
+
+    startProgram();
+    answerMessage(kInformation, QStringLiteral("message"));
+    clickSecret(detailsOnScreen(), QStringLiteral("clicks"));
+    const QString table = display().waitForWindow(kTable);
+    display().clickIn(table, tablewindow::cell(0, 1));
+    display().key(QStringLiteral("ctrl+f"));
+    display().type(QStringLiteral("banque ete"));
+    display().key(QStringLiteral("Down"));
+    display().type(QStringLiteral("Trouvé"));
+    display().key(QStringLiteral("Return"));
+    shot(QStringLiteral("found"));
+    display().clickIn(table, tablewindow::kClose);
+    expectProgramEnds();
+
+    entries[29].first = QStringLiteral("Trouvé");
+    EXPECT_EQ(readVault(vaultFile()).table, tableOf(entries));
+}

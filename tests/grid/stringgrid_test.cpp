@@ -534,20 +534,37 @@ TEST_F(GridFixture, EditorRefusesCharactersTheFilterRejects)
 {
     grid->setEditorCharFilter([](QChar c) { return c != u'x' && c.unicode() <= 0xFF; });
     fill({ { "keep", "" } });
+    QStringList refused;
+    grid->onEditorRefused = [&](int column, int row, const QString& text) {
+        refused << QString("%1,%2:%3").arg(column).arg(row).arg(text);
+    };
 
     type("x"); // a refused character doesn't open the editor
     EXPECT_FALSE(grid->isEditing());
     EXPECT_EQ(grid->cell(0, 1), "keep");
+    EXPECT_EQ(refused, QStringList({ "0,1:x" }));
+    refused.clear();
 
     type("axbé");
     EXPECT_EQ(grid->cell(0, 1), "abé");
 
-    QApplication::clipboard()->setText(QString("ok") + QChar(0x3A9));
+    EXPECT_EQ(refused, QStringList({ "0,1:x" }));
+
+    // A paste goes in without its refused characters, the cursor after it.
+    refused.clear();
+    QApplication::clipboard()->setText(QString("o") + QChar(0x3A9) + "kx" + QChar(0x3A9));
+    key(Qt::Key_Left);
     key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(grid->cell(0, 1), "abé"); // the whole paste is refused
+    EXPECT_EQ(grid->cell(0, 1), "aboké");
+    EXPECT_EQ(refused, QStringList({ QString("0,1:") + QChar(0x3A9) + "x" + QChar(0x3A9) }));
+    type("!");
+    EXPECT_EQ(grid->cell(0, 1), "abok!é");
+    refused.clear();
     QApplication::clipboard()->setText("ok");
+    key(Qt::Key_End);
     key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(grid->cell(0, 1), "abéok");
+    EXPECT_EQ(grid->cell(0, 1), "abok!éok");
+    EXPECT_TRUE(refused.isEmpty());
     key(Qt::Key_Return);
 
     // A cell that already holds a refused character stays editable, and
@@ -557,6 +574,13 @@ TEST_F(GridFixture, EditorRefusesCharactersTheFilterRejects)
     key(Qt::Key_End);
     type("x2x");
     EXPECT_EQ(grid->cell(0, 1), "x12");
+    refused.clear();
+    QApplication::clipboard()->setText("3x4");
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(grid->cell(0, 1), "x1234");
+    EXPECT_EQ(refused, QStringList({ "0,1:x" }));
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Backspace);
     grid->setCell(0, 1, "xy"); // the program changes the cell being edited
     key(Qt::Key_End);
     type("xz");
@@ -779,3 +803,90 @@ TEST_F(GridFixture, WithoutACopyHandlerTheCellTextGoesToTheClipboard)
 }
 
 } // namespace
+
+// ---- Showing only some rows
+
+namespace {
+
+// Rows whose description starts with "b" show.
+bool startsWithB(const StringGrid& grid, int row)
+{
+    return grid.cell(0, row).startsWith(u'b');
+}
+
+} // namespace
+
+TEST_F(GridFixture, FilterHidesRowsButKeepsThemAndMovesTheCurrentRowToAShownOne)
+{
+    fill({ { "a1", "1" }, { "b1", "2" }, { "a2", "3" }, { "b2", "4" } });
+    grid->setRowFilter([this](int row) { return startsWithB(*grid, row); });
+
+    EXPECT_EQ(grid->rowCount(), 5);
+    EXPECT_EQ(column(0), QStringList({ "a1", "b1", "a2", "b2" }));
+    std::vector<bool> shown;
+    for (int r = 0; r <= 5; ++r)
+        shown.push_back(grid->isRowShown(r));
+    EXPECT_EQ(shown, (std::vector<bool> { false, false, true, false, true, false }));
+    EXPECT_EQ(grid->firstShownRow(), 2);
+    EXPECT_EQ(current(), Cell(0, 2));
+    EXPECT_EQ(changes, (Changes { { 1, 2 } }));
+    EXPECT_EQ(grid->horizontalHeader()->isVisible(), true);
+
+    // Down, Tab and the wheel step over the hidden rows.
+    key(Qt::Key_Down);
+    EXPECT_EQ(current(), Cell(0, 4));
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(current(), Cell(0, 2)) << "Tab from the last cell shown wraps to the first shown";
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(current(), Cell(1, 4));
+    QWheelEvent up(QPointF(10, 10), grid->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+        QPoint(0, QWheelEvent::DefaultDeltasPerStep), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid->viewport(), &up);
+    EXPECT_EQ(current(), Cell(1, 2));
+
+    // An edit goes into the row shown, and clearing the filter shows all.
+    type("x");
+    key(Qt::Key_Return);
+    grid->setRowFilter({});
+    EXPECT_EQ(column(1), QStringList({ "1", "x", "3", "4" }));
+    for (int r = 1; r <= 4; ++r)
+        EXPECT_TRUE(grid->isRowShown(r)) << "row " << r;
+}
+
+TEST_F(GridFixture, FilterHoldsAfterSortAndRemoval)
+{
+    fill({ { "b2", "1" }, { "a1", "2" }, { "b1", "3" }, { "a2", "4" } });
+    grid->setRowFilter([this](int row) { return startsWithB(*grid, row); });
+    clickHeader(0); // descending
+    clickHeader(0); // ascending: a1, a2, b1, b2
+    EXPECT_EQ(column(0), QStringList({ "a1", "a2", "b1", "b2" }));
+    EXPECT_FALSE(grid->isRowShown(1));
+    EXPECT_FALSE(grid->isRowShown(2));
+    EXPECT_TRUE(grid->isRowShown(3));
+    EXPECT_TRUE(grid->isRowShown(4));
+    EXPECT_TRUE(grid->isRowShown(grid->row()));
+
+    grid->setRow(3);
+    grid->removeRows(3, 1);
+    EXPECT_EQ(column(0), QStringList({ "a1", "a2", "b2" }));
+    EXPECT_EQ(current().second, 3) << "the current row is the next one shown";
+    grid->removeRows(3, 1);
+    EXPECT_EQ(grid->firstShownRow(), 0);
+}
+
+TEST_F(GridFixture, WithNoRowShownKeysEditAndCopyNothing)
+{
+    fill({ { "a1", "1" }, { "a2", "2" } });
+    QString copied = "none";
+    grid->onCopyRequested = [&](int column, int row) { copied = grid->cell(column, row); };
+    grid->setRowFilter([](int) { return false; });
+    type("z");
+    key(Qt::Key_Return);
+    key(Qt::Key_C, Qt::ControlModifier);
+    grid->editCurrentCell();
+    EXPECT_FALSE(grid->isEditing());
+    EXPECT_EQ(copied, "none");
+    EXPECT_EQ(column(0), QStringList({ "a1", "a2" }));
+    EXPECT_EQ(column(1), QStringList({ "1", "2" }));
+}

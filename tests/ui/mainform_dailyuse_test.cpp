@@ -145,7 +145,8 @@ TEST_F(DailyUseTest, CopiesMarkOnlyThePasswordAsASecret)
                 grid().viewport(), cellCentre(c.column, c.row), QString::fromUtf8(c.menuItem));
             EXPECT_EQ(offered,
                 QStringList({ QStringLiteral("Copier"), QStringLiteral("Copier le mot de passe"), QString(),
-                    QStringLiteral("Annuler la suppression"), QStringLiteral("Exporter..."),
+                    QStringLiteral("Générer un mot de passe"), QStringLiteral("Masquer les mots de passe"),
+                    QString(), QStringLiteral("Annuler la suppression"), QStringLiteral("Exporter..."),
                     QStringLiteral("Importer...") }))
                 << c.name;
         } else {
