@@ -156,8 +156,9 @@ QPolygonF points(ByteReader& r, std::uint64_t count, bool wide)
     return result;
 }
 
-// RGNDATA: a header, then its rectangles.
-QList<QRectF> regionRects(ByteReader data)
+// RGNDATA: a header, then its rectangles; none when the play may not take
+// so many.
+std::optional<QList<QRectF>> regionRects(ByteReader data, GdiDevice& device)
 {
     const std::uint32_t headerSize = data.u32();
     data.u32(); // RDH_RECTANGLES
@@ -166,6 +167,8 @@ QList<QRectF> regionRects(ByteReader data)
         throwBadMetafile();
     data.seek(headerSize);
     ByteReader rects = data.takeArray(count, 16);
+    if (!device.takePoints(4 * std::uint64_t(count)))
+        return std::nullopt;
     QList<QRectF> result;
     result.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i)
@@ -229,7 +232,7 @@ std::optional<DibLayout> EmfPlayback::dib(const ByteReader& record, std::uint32_
 
 QImage EmfPlayback::image(const DibLayout& layout, std::uint64_t key, bool alpha)
 {
-    if (!m_device.painting())
+    if (!m_device.painting() || !m_device.takeBitmapPixels(std::uint64_t(layout.width) * layout.height))
         return {};
     if (!m_cache)
         return decodeDib(layout, alpha);
@@ -244,6 +247,10 @@ void EmfPlayback::polyRecord(std::uint32_t type, ByteReader& r)
     const bool wide = type < EmrPolyBezier16;
     r.skip(16); // bounds
     const std::uint32_t count = r.u32();
+    if (!m_device.takePoints(count)) {
+        r.takeArray(count, wide ? 8 : 4);
+        return;
+    }
     const QPolygonF pts = points(r, count, wide);
     switch (wide ? type : type - EmrPolyBezier16 + EmrPolyBezier) {
     case EmrPolyBezier:
@@ -273,6 +280,10 @@ void EmfPlayback::polyPolyRecord(std::uint32_t type, ByteReader& r)
     const std::uint32_t polygons = r.u32();
     const std::uint32_t total = r.u32();
     ByteReader counts = r.takeArray(polygons, 4);
+    if (!m_device.takePoints(total)) {
+        r.takeArray(total, wide ? 8 : 4);
+        return;
+    }
     const QPolygonF all = points(r, total, wide);
     QList<QPolygonF> parts;
     parts.reserve(polygons);
@@ -305,6 +316,8 @@ void EmfPlayback::textRecord(bool wide, ByteReader record)
     const std::uint32_t offDx = record.u32();
 
     const ByteReader string = record.window(offString, std::uint64_t(chars) * (wide ? 2 : 1));
+    if (!m_device.takeCharacters(chars))
+        return;
     QList<double> dx;
     if (offDx != 0) {
         const std::uint64_t values = std::uint64_t(chars) * ((options & TextPdy) ? 2 : 1);
@@ -486,6 +499,8 @@ void EmfPlayback::gradientFill(ByteReader& r)
     const std::uint32_t shapes = r.u32();
     const std::uint32_t mode = r.u32();
     ByteReader v = r.takeArray(vertices, 16);
+    if (!m_device.takePoints(std::uint64_t(vertices) + 3 * std::uint64_t(shapes)))
+        return;
     struct Vertex {
         QPointF point;
         QColor colour;
@@ -572,6 +587,8 @@ void EmfPlayback::record(std::uint32_t type, ByteReader record, std::uint64_t of
     case EmrPolyDraw16: {
         r.skip(16);
         const std::uint32_t count = r.u32();
+        if (!m_device.takePoints(count))
+            break;
         const QPolygonF pts = points(r, count, type == EmrPolyDraw);
         ByteReader types = r.takeArray(count, 1);
         QList<std::uint8_t> kinds;
@@ -783,24 +800,28 @@ void EmfPlayback::record(std::uint32_t type, ByteReader record, std::uint64_t of
         r.skip(16);
         const std::uint32_t size = r.u32();
         const std::uint32_t index = r.u32();
-        const QList<QRectF> rects = regionRects(r.take(size));
+        const std::optional<QList<QRectF>> rects = regionRects(r.take(size), m_device);
         GdiObject object = (index & StockObjectFlag) ? stockObject(index & ~StockObjectFlag) : GdiObject();
         if (const auto found = m_objects.find(index); found != m_objects.end())
             object = found->second;
-        if (const auto* brush = std::get_if<LogBrush>(&object))
-            m_device.fillRegion(rects, *brush);
+        if (const auto* brush = std::get_if<LogBrush>(&object); brush && rects)
+            m_device.fillRegion(*rects, *brush);
         break;
     }
     case EmrPaintRgn: {
         r.skip(16);
         const std::uint32_t size = r.u32();
-        m_device.fillRegion(regionRects(r.take(size)), state().brush);
+        if (const auto rects = regionRects(r.take(size), m_device))
+            m_device.fillRegion(*rects, state().brush);
         break;
     }
     case EmrExtSelectClipRgn: {
         const std::uint32_t size = r.u32();
         const int mode = static_cast<int>(r.u32());
-        m_device.selectClipRegion(size == 0 ? QList<QRectF>() : regionRects(r.take(size)), mode);
+        if (size == 0)
+            m_device.selectClipRegion({}, mode);
+        else if (const auto rects = regionRects(r.take(size), m_device))
+            m_device.selectClipRegion(*rects, mode);
         break;
     }
     case EmrBitBlt:
@@ -947,12 +968,13 @@ QRectF EmfPlayer::render(QPainter* painter, const QRectF& target, DibCache* cach
     return device.drawnBounds();
 }
 
-void EmfPlayer::check() const
+MetafileCheck EmfPlayer::check() const
 {
     GdiDevice device(nullptr, QTransform(), QRectF(), m_pixelsPerMm);
     play(device, nullptr);
     if (m_holdsEmfPlus && !device.drewAnything())
         throw PictureError("MetaFichier EMF+ non pris en charge");
+    return { device.drawnBounds(), device.readsDestination() };
 }
 
 void EmfPlayer::play(GdiDevice& device, DibCache* cache) const
@@ -960,7 +982,8 @@ void EmfPlayer::play(GdiDevice& device, DibCache* cache) const
     EmfPlayback playback(device, cache);
     const ByteReader stream = ByteReader(m_bytes).window(0, m_end);
     std::uint64_t offset = m_headerSize;
-    while (offset < m_end) {
+    for (std::uint64_t played = 0; offset < m_end && played < gdi::MaxRecordsPerPlay && !device.spent();
+         ++played) {
         ByteReader head = stream.window(offset, 8);
         const std::uint32_t type = head.u32();
         const std::uint32_t size = head.u32();
