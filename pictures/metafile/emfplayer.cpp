@@ -1,6 +1,5 @@
 #include "pictures/metafile/emfplayer.h"
 
-#include <QLinearGradient>
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
@@ -523,39 +522,12 @@ void EmfPlayback::gradientFill(ByteReader& r)
         const std::uint32_t c = triangles ? list.u32() : 0;
         if (a >= vertices || b >= vertices || c >= vertices)
             throwBadMetafile();
-        LogBrush brush;
         if (triangles) {
-            // Drawn in the mean of the corner colours.
-            const QColor& p = vertex[a].colour;
-            const QColor& q = vertex[b].colour;
-            const QColor& s = vertex[c].colour;
-            brush.colour = QColor((p.red() + q.red() + s.red()) / 3, (p.green() + q.green() + s.green()) / 3,
-                (p.blue() + q.blue() + s.blue()) / 3);
-            const LogPen pen = state().pen;
-            const LogBrush old = state().brush;
-            state().pen.style = gdi::PenNull;
-            state().brush = brush;
-            m_device.polygon(QPolygonF({ vertex[a].point, vertex[b].point, vertex[c].point }));
-            state().pen = pen;
-            state().brush = old;
+            m_device.gradientTriangle({ vertex[a].point, vertex[b].point, vertex[c].point },
+                { vertex[a].colour, vertex[b].colour, vertex[c].colour });
         } else {
-            const QRectF box = QRectF(vertex[a].point, vertex[b].point).normalized();
-            const bool vertical = mode == 1;
-            const int steps = 64;
-            for (int s = 0; s < steps; ++s) {
-                const double t0 = double(s) / steps;
-                const double t1 = double(s + 1) / steps;
-                const double t = (t0 + t1) / 2;
-                const QColor& from = vertex[a].colour;
-                const QColor& to = vertex[b].colour;
-                brush.colour = QColor(qRound(from.red() + (to.red() - from.red()) * t),
-                    qRound(from.green() + (to.green() - from.green()) * t),
-                    qRound(from.blue() + (to.blue() - from.blue()) * t));
-                const QRectF band = vertical
-                    ? QRectF(box.left(), box.top() + box.height() * t0, box.width(), box.height() * (t1 - t0))
-                    : QRectF(box.left() + box.width() * t0, box.top(), box.width() * (t1 - t0), box.height());
-                m_device.fillRegion({ band }, brush);
-            }
+            m_device.gradientRect(
+                vertex[a].point, vertex[b].point, vertex[a].colour, vertex[b].colour, mode == 1);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "pictures/metafile/gdidevice.h"
 
+#include <QLinearGradient>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -723,6 +724,75 @@ void GdiDevice::setPixel(QPointF point, const QColor& colour)
     if (!m_painter || !afford(areaCost(QRectF())) || !prepare(m_deviceToTarget))
         return;
     m_painter->fillRect(pixel, colour);
+}
+
+void GdiDevice::gradientRect(
+    QPointF from, QPointF to, const QColor& fromColour, const QColor& toColour, bool vertical)
+{
+    const QRectF box = QRectF(from, to).normalized();
+    const QTransform toTarget = logicalToDevice() * m_deviceToTarget;
+    include(logicalToDevice().mapRect(box));
+    noteComposition(std::nullopt);
+    if (!m_painter || box.isEmpty() || !afford(areaCost((toTarget * m_base).mapRect(box)))
+        || !prepare(toTarget))
+        return;
+    // One linear gradient over the whole rectangle: no bands, no seams.
+    QLinearGradient gradient(from, vertical ? QPointF(from.x(), to.y()) : QPointF(to.x(), from.y()));
+    gradient.setColorAt(0, fromColour);
+    gradient.setColorAt(1, toColour);
+    QPainterPath path;
+    path.addRect(box);
+    m_painter->fillPath(path, gradient);
+}
+
+void GdiDevice::gradientTriangle(const std::array<QPointF, 3>& corners, const std::array<QColor, 3>& colours)
+{
+    const QPolygonF logical { corners[0], corners[1], corners[2] };
+    include(logicalToDevice().mapRect(logical.boundingRect()));
+    noteComposition(std::nullopt);
+    if (!m_painter)
+        return;
+    // Shaded pixel by pixel at the painter's device pixels, over the part
+    // of the triangle's box that shows; its edges clip the shading.
+    const QTransform toPixels = logicalToDevice() * m_deviceToTarget * m_base;
+    const QPolygonF triangle = toPixels.map(logical);
+    const QRect box = triangle.boundingRect().intersected(m_visible).toAlignedRect();
+    const QPointF a = triangle[0], b = triangle[1], c = triangle[2];
+    const double area = (b.x() - a.x()) * (c.y() - a.y()) - (c.x() - a.x()) * (b.y() - a.y());
+    constexpr double kShadedPixelCost = 5;
+    if (box.isEmpty() || !(std::abs(area) > 1e-9)
+        || !afford(areaCost(box) + kShadedPixelCost * double(box.width()) * box.height()))
+        return;
+    QImage shading(box.size(), QImage::Format_ARGB32_Premultiplied);
+    if (shading.isNull())
+        return;
+    for (int y = 0; y < box.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(shading.scanLine(y));
+        const double py = box.top() + y + 0.5;
+        for (int x = 0; x < box.width(); ++x) {
+            const double px = box.left() + x + 0.5;
+            // Barycentric weights, held to the triangle so that pixels on
+            // its edges take its edge colours.
+            double wb = ((px - a.x()) * (c.y() - a.y()) - (c.x() - a.x()) * (py - a.y())) / area;
+            double wc = ((b.x() - a.x()) * (py - a.y()) - (px - a.x()) * (b.y() - a.y())) / area;
+            wb = std::clamp(wb, 0.0, 1.0);
+            wc = std::clamp(wc, 0.0, 1.0 - wb);
+            const double wa = 1 - wb - wc;
+            const auto mix
+                = [&](int pa, int pb, int pc) { return int(std::lround(wa * pa + wb * pb + wc * pc)); };
+            line[x] = qRgb(mix(colours[0].red(), colours[1].red(), colours[2].red()),
+                mix(colours[0].green(), colours[1].green(), colours[2].green()),
+                mix(colours[0].blue(), colours[1].blue(), colours[2].blue()));
+        }
+    }
+    if (!prepare(m_base.inverted()))
+        return;
+    QBrush brush(shading);
+    brush.setTransform(QTransform::fromTranslate(box.left(), box.top()));
+    QPainterPath path;
+    path.addPolygon(triangle);
+    path.closeSubpath();
+    m_painter->fillPath(path, brush);
 }
 
 void GdiDevice::fillRegion(const QList<QRectF>& rects, const LogBrush& brush)

@@ -9,6 +9,7 @@
 #include <QPolygonF>
 #include <QRectF>
 #include <QTransform>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -153,6 +154,12 @@ public:
     void arc(const QRectF& box, QPointF start, QPointF end, ArcKind kind);
     void angleArc(QPointF centre, double radius, double startDegrees, double sweepDegrees);
     void setPixel(QPointF point, const QColor& colour);
+    // GradientFill: a rectangle from corner to corner, its colour going from
+    // one corner's to the other's across it (down it when vertical); a
+    // triangle whose colour blends its corners' (Gouraud shading).
+    void gradientRect(
+        QPointF from, QPointF to, const QColor& fromColour, const QColor& toColour, bool vertical);
+    void gradientTriangle(const std::array<QPointF, 3>& corners, const std::array<QColor, 3>& colours);
     void fillRegion(const QList<QRectF>& rects, const LogBrush& brush);
 
     // dx: advances in logical units, one per character, or empty.
