@@ -14,6 +14,7 @@
 
 #include "pictures/areascaler.h"
 #include "pictures/imagememorypool.h"
+#include "pictures/orientation.h"
 #include "pictures/picturedrawing.h"
 
 namespace {
@@ -184,22 +185,28 @@ const unsigned char* dataOf(const QByteArray& bytes)
 
 } // namespace
 
-JpegPicture::JpegPicture(QByteArray bytes)
+JpegPicture::JpegPicture(QByteArray bytes, int orientation)
     : m_bytes(std::move(bytes))
 {
     Decoder decoder;
     if (!decoder.readHeader(dataOf(m_bytes), static_cast<unsigned long>(m_bytes.size())))
         throwJpegError(decoder.code());
     m_natural = decoder.imageSize();
+    m_orientation = orientation == kOrientationFromFile ? ExifOrientation(m_bytes)
+        : orientation >= 1 && orientation <= 8          ? orientation
+                                                        : kOrientationAsStored;
 }
 
 QSize JpegPicture::naturalSize() const
 {
-    return m_natural;
+    return OrientedSize(m_natural, m_orientation);
 }
 
-QImage JpegPicture::render(QSize size) const
+QImage JpegPicture::render(QSize shownSize) const
 {
+    // Decoded as stored, at the stored size that turns into the one shown;
+    // turning the small result costs little.
+    const QSize size = OrientedSize(shownSize, m_orientation);
     Decoder decoder;
     if (!decoder.readHeader(dataOf(m_bytes), static_cast<unsigned long>(m_bytes.size())))
         throwJpegError(decoder.code());
@@ -241,6 +248,11 @@ QImage JpegPicture::render(QSize size) const
     }
     if (result.size() != size) {
         result = ScaledImage(result, size);
+        if (result.isNull())
+            throwJpegError(JERR_OUT_OF_MEMORY);
+    }
+    if (m_orientation != kOrientationAsStored) {
+        result = result.transformed(OrientationTransform(m_orientation));
         if (result.isNull())
             throwJpegError(JERR_OUT_OF_MEMORY);
     }

@@ -9,24 +9,29 @@ struct jpeg_decompress_struct;
 
 // A JPEG picture decoded with libjpeg. Loading reads the header alone; the
 // picture is decoded when first drawn, at the smallest DCT scale that covers
-// the size it is shown at, then scaled to that size and kept for later
-// paints. The natural size is always the file's full size.
+// the size it is shown at, then scaled to that size, turned as its
+// orientation says, and kept for later paints. The natural size is always
+// the file's full size, turned.
 class JpegPicture : public Picture {
 public:
-    // Keeps the file's bytes and reads their header. Throws PictureError
-    // "Erreur JPEG #%d".
-    explicit JpegPicture(QByteArray bytes);
+    // Keeps the file's bytes and reads their header; orientation as for
+    // LoadPicture (kOrientationFromFile reads the file's EXIF tag). Throws
+    // PictureError "Erreur JPEG #%d".
+    explicit JpegPicture(QByteArray bytes, int orientation = kOrientationAsStored);
 
     QSize naturalSize() const override;
+    int orientation() const override { return m_orientation; }
     void draw(QPainter& painter, const QRect& target) const override;
 
-    // The picture decoded and scaled to size (in pixels, not empty).
+    // The picture decoded, scaled to size and turned (size in pixels, as
+    // shown, not empty).
     // Throws PictureError "Erreur JPEG #%d".
     QImage render(QSize size) const;
 
 private:
     QByteArray m_bytes;
-    QSize m_natural;
+    QSize m_natural; // as stored
+    int m_orientation = kOrientationAsStored;
     mutable QImage m_shown; // the last render, kept for later paints
 };
 

@@ -31,9 +31,13 @@ void CheckPictureExtension(const QString& name)
     formatOf(name);
 }
 
-PicturePtr LoadPicture(QByteArray bytes, const QString& name)
+PicturePtr LoadPicture(QByteArray bytes, const QString& name, int orientation)
 {
     const PictureFormat& format = formatOf(name);
+    if (orientation < kOrientationFromFile || orientation > 8)
+        orientation = kOrientationAsStored;
+    // Only JPEG files carry a tag here: the others stand as they are stored.
+    const int turn = orientation == kOrientationFromFile ? kOrientationAsStored : orientation;
     switch (format.kind) {
     case PictureKind::Metafile:
     case PictureKind::EnhancedMetafile:
@@ -44,11 +48,11 @@ PicturePtr LoadPicture(QByteArray bytes, const QString& name)
         QBuffer file(&bytes);
         file.open(QIODevice::ReadOnly);
         if (format.kind == PictureKind::Icon)
-            return ReadIconPicture(file);
-        return format.kind == PictureKind::Png ? ReadPngPicture(file) : ReadBitmapPicture(file);
+            return ReadIconPicture(file, turn);
+        return format.kind == PictureKind::Png ? ReadPngPicture(file, turn) : ReadBitmapPicture(file, turn);
     }
     case PictureKind::Jpeg:
-        return std::make_shared<JpegPicture>(std::move(bytes));
+        return std::make_shared<JpegPicture>(std::move(bytes), orientation);
     }
     Q_UNREACHABLE();
 }

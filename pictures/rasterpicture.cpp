@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "pictures/bitmapfile.h"
+#include "pictures/orientation.h"
 #include "pictures/picturedrawing.h"
 
 namespace {
@@ -140,9 +141,12 @@ int iconImageDepth(QIODevice& icon, int index)
 
 } // namespace
 
-RasterPicture::RasterPicture(QImage image)
+RasterPicture::RasterPicture(QImage image, int orientation)
     : m_image(withFullColourTable(std::move(image)))
+    , m_orientation(orientation >= 1 && orientation <= 8 ? orientation : 1)
 {
+    if (m_orientation != 1 && !m_image.isNull())
+        m_image = m_image.transformed(OrientationTransform(m_orientation));
 }
 
 QSize RasterPicture::naturalSize() const
@@ -167,7 +171,7 @@ void RasterPicture::draw(QPainter& painter, const QRect& target) const
     DrawImageInto(painter, target, m_shown);
 }
 
-PicturePtr ReadBitmapPicture(QIODevice& file)
+PicturePtr ReadBitmapPicture(QIODevice& file, int orientation)
 {
     if (file.size() == 0)
         return std::make_shared<RasterPicture>(QImage());
@@ -177,7 +181,7 @@ PicturePtr ReadBitmapPicture(QIODevice& file)
         QImage image = DecodeBitmapFile(bytes);
         if (image.isNull())
             throw PictureError("Image bitmap incorrecte");
-        return std::make_shared<RasterPicture>(std::move(image));
+        return std::make_shared<RasterPicture>(std::move(image), orientation);
     }
     if (holdsLessThanItDeclares(file))
         throw PictureError("Image bitmap incorrecte");
@@ -186,20 +190,20 @@ PicturePtr ReadBitmapPicture(QIODevice& file)
     QImage image = reader.read();
     if (image.isNull())
         throw PictureError("Image bitmap incorrecte");
-    return std::make_shared<RasterPicture>(std::move(image));
+    return std::make_shared<RasterPicture>(std::move(image), orientation);
 }
 
-PicturePtr ReadPngPicture(QIODevice& file)
+PicturePtr ReadPngPicture(QIODevice& file, int orientation)
 {
     allowDecoderMemory();
     QImageReader reader(&file, "png");
     QImage image = reader.read();
     if (image.isNull())
         throw PictureError("Image PNG incorrecte");
-    return std::make_shared<RasterPicture>(std::move(image));
+    return std::make_shared<RasterPicture>(std::move(image), orientation);
 }
 
-PicturePtr ReadIconPicture(QIODevice& file)
+PicturePtr ReadIconPicture(QIODevice& file, int orientation)
 {
     allowDecoderMemory();
     QImageReader reader(&file, "ico");
@@ -227,5 +231,5 @@ PicturePtr ReadIconPicture(QIODevice& file)
     QImage image = reader.read();
     if (image.isNull())
         throw PictureError("Image icône incorrecte");
-    return std::make_shared<RasterPicture>(std::move(image));
+    return std::make_shared<RasterPicture>(std::move(image), orientation);
 }

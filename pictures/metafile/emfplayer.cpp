@@ -1,6 +1,5 @@
 #include "pictures/metafile/emfplayer.h"
 
-#include <QLinearGradient>
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
@@ -156,8 +155,9 @@ QPolygonF points(ByteReader& r, std::uint64_t count, bool wide)
     return result;
 }
 
-// RGNDATA: a header, then its rectangles.
-QList<QRectF> regionRects(ByteReader data)
+// RGNDATA: a header, then its rectangles; none when the play may not take
+// so many.
+std::optional<QList<QRectF>> regionRects(ByteReader data, GdiDevice& device)
 {
     const std::uint32_t headerSize = data.u32();
     data.u32(); // RDH_RECTANGLES
@@ -166,6 +166,8 @@ QList<QRectF> regionRects(ByteReader data)
         throwBadMetafile();
     data.seek(headerSize);
     ByteReader rects = data.takeArray(count, 16);
+    if (!device.takePoints(4 * std::uint64_t(count)))
+        return std::nullopt;
     QList<QRectF> result;
     result.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i)
@@ -229,7 +231,7 @@ std::optional<DibLayout> EmfPlayback::dib(const ByteReader& record, std::uint32_
 
 QImage EmfPlayback::image(const DibLayout& layout, std::uint64_t key, bool alpha)
 {
-    if (!m_device.painting())
+    if (!m_device.painting() || !m_device.takeBitmapPixels(std::uint64_t(layout.width) * layout.height))
         return {};
     if (!m_cache)
         return decodeDib(layout, alpha);
@@ -244,6 +246,10 @@ void EmfPlayback::polyRecord(std::uint32_t type, ByteReader& r)
     const bool wide = type < EmrPolyBezier16;
     r.skip(16); // bounds
     const std::uint32_t count = r.u32();
+    if (!m_device.takePoints(count)) {
+        r.takeArray(count, wide ? 8 : 4);
+        return;
+    }
     const QPolygonF pts = points(r, count, wide);
     switch (wide ? type : type - EmrPolyBezier16 + EmrPolyBezier) {
     case EmrPolyBezier:
@@ -273,6 +279,10 @@ void EmfPlayback::polyPolyRecord(std::uint32_t type, ByteReader& r)
     const std::uint32_t polygons = r.u32();
     const std::uint32_t total = r.u32();
     ByteReader counts = r.takeArray(polygons, 4);
+    if (!m_device.takePoints(total)) {
+        r.takeArray(total, wide ? 8 : 4);
+        return;
+    }
     const QPolygonF all = points(r, total, wide);
     QList<QPolygonF> parts;
     parts.reserve(polygons);
@@ -305,6 +315,8 @@ void EmfPlayback::textRecord(bool wide, ByteReader record)
     const std::uint32_t offDx = record.u32();
 
     const ByteReader string = record.window(offString, std::uint64_t(chars) * (wide ? 2 : 1));
+    if (!m_device.takeCharacters(chars))
+        return;
     QList<double> dx;
     if (offDx != 0) {
         const std::uint64_t values = std::uint64_t(chars) * ((options & TextPdy) ? 2 : 1);
@@ -486,6 +498,8 @@ void EmfPlayback::gradientFill(ByteReader& r)
     const std::uint32_t shapes = r.u32();
     const std::uint32_t mode = r.u32();
     ByteReader v = r.takeArray(vertices, 16);
+    if (!m_device.takePoints(std::uint64_t(vertices) + 3 * std::uint64_t(shapes)))
+        return;
     struct Vertex {
         QPointF point;
         QColor colour;
@@ -508,39 +522,12 @@ void EmfPlayback::gradientFill(ByteReader& r)
         const std::uint32_t c = triangles ? list.u32() : 0;
         if (a >= vertices || b >= vertices || c >= vertices)
             throwBadMetafile();
-        LogBrush brush;
         if (triangles) {
-            // Drawn in the mean of the corner colours.
-            const QColor& p = vertex[a].colour;
-            const QColor& q = vertex[b].colour;
-            const QColor& s = vertex[c].colour;
-            brush.colour = QColor((p.red() + q.red() + s.red()) / 3, (p.green() + q.green() + s.green()) / 3,
-                (p.blue() + q.blue() + s.blue()) / 3);
-            const LogPen pen = state().pen;
-            const LogBrush old = state().brush;
-            state().pen.style = gdi::PenNull;
-            state().brush = brush;
-            m_device.polygon(QPolygonF({ vertex[a].point, vertex[b].point, vertex[c].point }));
-            state().pen = pen;
-            state().brush = old;
+            m_device.gradientTriangle({ vertex[a].point, vertex[b].point, vertex[c].point },
+                { vertex[a].colour, vertex[b].colour, vertex[c].colour });
         } else {
-            const QRectF box = QRectF(vertex[a].point, vertex[b].point).normalized();
-            const bool vertical = mode == 1;
-            const int steps = 64;
-            for (int s = 0; s < steps; ++s) {
-                const double t0 = double(s) / steps;
-                const double t1 = double(s + 1) / steps;
-                const double t = (t0 + t1) / 2;
-                const QColor& from = vertex[a].colour;
-                const QColor& to = vertex[b].colour;
-                brush.colour = QColor(qRound(from.red() + (to.red() - from.red()) * t),
-                    qRound(from.green() + (to.green() - from.green()) * t),
-                    qRound(from.blue() + (to.blue() - from.blue()) * t));
-                const QRectF band = vertical
-                    ? QRectF(box.left(), box.top() + box.height() * t0, box.width(), box.height() * (t1 - t0))
-                    : QRectF(box.left() + box.width() * t0, box.top(), box.width() * (t1 - t0), box.height());
-                m_device.fillRegion({ band }, brush);
-            }
+            m_device.gradientRect(
+                vertex[a].point, vertex[b].point, vertex[a].colour, vertex[b].colour, mode == 1);
         }
     }
 }
@@ -572,6 +559,8 @@ void EmfPlayback::record(std::uint32_t type, ByteReader record, std::uint64_t of
     case EmrPolyDraw16: {
         r.skip(16);
         const std::uint32_t count = r.u32();
+        if (!m_device.takePoints(count))
+            break;
         const QPolygonF pts = points(r, count, type == EmrPolyDraw);
         ByteReader types = r.takeArray(count, 1);
         QList<std::uint8_t> kinds;
@@ -783,24 +772,28 @@ void EmfPlayback::record(std::uint32_t type, ByteReader record, std::uint64_t of
         r.skip(16);
         const std::uint32_t size = r.u32();
         const std::uint32_t index = r.u32();
-        const QList<QRectF> rects = regionRects(r.take(size));
+        const std::optional<QList<QRectF>> rects = regionRects(r.take(size), m_device);
         GdiObject object = (index & StockObjectFlag) ? stockObject(index & ~StockObjectFlag) : GdiObject();
         if (const auto found = m_objects.find(index); found != m_objects.end())
             object = found->second;
-        if (const auto* brush = std::get_if<LogBrush>(&object))
-            m_device.fillRegion(rects, *brush);
+        if (const auto* brush = std::get_if<LogBrush>(&object); brush && rects)
+            m_device.fillRegion(*rects, *brush);
         break;
     }
     case EmrPaintRgn: {
         r.skip(16);
         const std::uint32_t size = r.u32();
-        m_device.fillRegion(regionRects(r.take(size)), state().brush);
+        if (const auto rects = regionRects(r.take(size), m_device))
+            m_device.fillRegion(*rects, state().brush);
         break;
     }
     case EmrExtSelectClipRgn: {
         const std::uint32_t size = r.u32();
         const int mode = static_cast<int>(r.u32());
-        m_device.selectClipRegion(size == 0 ? QList<QRectF>() : regionRects(r.take(size)), mode);
+        if (size == 0)
+            m_device.selectClipRegion({}, mode);
+        else if (const auto rects = regionRects(r.take(size), m_device))
+            m_device.selectClipRegion(*rects, mode);
         break;
     }
     case EmrBitBlt:
@@ -947,12 +940,13 @@ QRectF EmfPlayer::render(QPainter* painter, const QRectF& target, DibCache* cach
     return device.drawnBounds();
 }
 
-void EmfPlayer::check() const
+MetafileCheck EmfPlayer::check() const
 {
     GdiDevice device(nullptr, QTransform(), QRectF(), m_pixelsPerMm);
     play(device, nullptr);
     if (m_holdsEmfPlus && !device.drewAnything())
         throw PictureError("MetaFichier EMF+ non pris en charge");
+    return { device.drawnBounds(), device.readsDestination() };
 }
 
 void EmfPlayer::play(GdiDevice& device, DibCache* cache) const
@@ -960,7 +954,8 @@ void EmfPlayer::play(GdiDevice& device, DibCache* cache) const
     EmfPlayback playback(device, cache);
     const ByteReader stream = ByteReader(m_bytes).window(0, m_end);
     std::uint64_t offset = m_headerSize;
-    while (offset < m_end) {
+    for (std::uint64_t played = 0; offset < m_end && played < gdi::MaxRecordsPerPlay && !device.spent();
+         ++played) {
         ByteReader head = stream.window(offset, 8);
         const std::uint32_t type = head.u32();
         const std::uint32_t size = head.u32();

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "pictures/metafile/dib.h"
+#include "pictures/metafile/metafilecheck.h"
 
 class GdiDevice;
 class QPainter;
@@ -32,7 +33,7 @@ public:
     // or "MetaFichier EMF+ non pris en charge" for a file that draws only
     // through EMF+ records (kept in comments, which the player does not
     // play), rather than show it blank.
-    void check() const;
+    MetafileCheck check() const;
 
 private:
     // The frame in reference device pixels: what the target shows.

@@ -1,11 +1,13 @@
 #include "pictures/metafile/gdidevice.h"
 
+#include <QLinearGradient>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -171,6 +173,32 @@ std::pair<QPen, double> makePen(const LogPen& p, double unitScale, double pixelS
     return { pen, hairline ? 0.0 : width };
 }
 
+bool combinesWithDestination(QPainter::CompositionMode mode)
+{
+    return mode == QPainter::RasterOp_NotDestination || mode == QPainter::RasterOp_SourceXorDestination
+        || mode == QPainter::RasterOp_SourceAndDestination || mode == QPainter::RasterOp_SourceOrDestination;
+}
+
+// The composition of a pen drawing in a binary raster mode (SetROP2), when
+// it is not a plain copy.
+std::optional<QPainter::CompositionMode> rop2Composition(int rop2)
+{
+    switch (rop2) {
+    case 4: // R2_NOTCOPYPEN
+        return QPainter::RasterOp_NotSource;
+    case 6: // R2_NOT
+        return QPainter::RasterOp_NotDestination;
+    case 7: // R2_XORPEN
+        return QPainter::RasterOp_SourceXorDestination;
+    case 9: // R2_MASKPEN
+        return QPainter::RasterOp_SourceAndDestination;
+    case 15: // R2_MERGEPEN
+        return QPainter::RasterOp_SourceOrDestination;
+    default:
+        return std::nullopt;
+    }
+}
+
 std::optional<QPainter::CompositionMode> imageComposition(std::uint32_t rop)
 {
     switch (rop) {
@@ -207,6 +235,7 @@ GdiDevice::GdiDevice(
     m_frameClip.addRect(target);
     if (m_painter->hasClipping())
         m_frameClip = m_frameClip.intersected(m_painter->clipPath());
+    m_visible = m_base.mapRect(target);
     m_painter->setRenderHint(QPainter::Antialiasing);
     m_painter->setRenderHint(QPainter::TextAntialiasing);
 }
@@ -274,19 +303,116 @@ void GdiDevice::modifyWorldTransform(const QTransform& transform, std::uint32_t 
 
 void GdiDevice::saveDC()
 {
-    m_saved.push_back(m_state);
+    if (m_saved.size() < gdi::MaxSavedStates)
+        m_saved.push_back(m_state);
+    else
+        ++m_uncountedSaves;
 }
 
 void GdiDevice::restoreDC(int which)
 {
     // Negative: that many levels back; positive: the instance of that number.
-    const auto count = static_cast<std::int64_t>(m_saved.size());
+    // Levels past those kept were saved without their state: going back to
+    // one of them leaves the state as it is.
+    const std::int64_t count = std::int64_t(m_saved.size()) + m_uncountedSaves;
     const std::int64_t keep = which < 0 ? count + which : std::int64_t(which) - 1;
     if (which == 0 || keep < 0 || keep >= count)
+        return;
+    m_uncountedSaves = std::max<std::int64_t>(keep - std::int64_t(m_saved.size()), 0);
+    if (keep >= std::int64_t(m_saved.size()))
         return;
     m_state = m_saved[static_cast<std::size_t>(keep)];
     m_saved.resize(static_cast<std::size_t>(keep));
     m_clipDirty = true;
+}
+
+void GdiDevice::noteComposition(std::optional<QPainter::CompositionMode> mode)
+{
+    const std::optional<QPainter::CompositionMode> pen = rop2Composition(m_state.rop2);
+    m_readsDestination = m_readsDestination || (mode && combinesWithDestination(*mode))
+        || (pen && combinesWithDestination(*pen));
+}
+
+// The costs of Qt's raster engine, in nanoseconds of one core, fitted to
+// shapes that each stress one of them: filling a pixel; a drawing's fixed
+// part (state changes, setting the rasteriser up); a pixel along an edge;
+// and, per row, the edges crossing it, which the rasteriser keeps sorted as
+// it sweeps the row: their square, times up to 40 when smooth (200 edges
+// across each row take it over a second, 2,000 over thirty, smooth or
+// not). An estimate within a few times of what was measured, no more:
+// random shapes of long crossing edges cost more than it says.
+constexpr double kPixelCost = 0.3;
+constexpr double kDrawingCost = 10000;
+constexpr double kSmoothEdgePixelCost = 200, kHardEdgePixelCost = 1;
+constexpr double kHardRowCost = 2;
+
+double smoothRowCost(double crossing)
+{
+    return crossing * crossing * std::clamp(crossing / 5, 1.0, 40.0);
+}
+
+bool GdiDevice::spent() const
+{
+    return m_spent > gdi::MaxDrawingCostPerPlay;
+}
+
+bool GdiDevice::afford(double cost)
+{
+    if (!(m_spent + cost <= gdi::MaxDrawingCostPerPlay)) {
+        m_spent = std::numeric_limits<double>::infinity(); // nothing more is drawn
+        return false;
+    }
+    m_spent += cost;
+    return true;
+}
+
+double GdiDevice::areaCost(const QRectF& area) const
+{
+    const QRectF shown = area.normalized().intersected(m_visible);
+    return kDrawingCost + (shown.isEmpty() ? 0 : kPixelCost * shown.width() * shown.height());
+}
+
+GdiDevice::EdgeCost GdiDevice::edgeCost(const QPainterPath& path, const QTransform& toDevice)
+{
+    // Edges go from point to point; curves count their control polygon,
+    // which is longer than they are. Only the visible rows count, and only
+    // those the shape reaches are looked at.
+    const double top = m_visible.top();
+    const int rows = std::max(1, int(std::ceil(m_visible.height())));
+    if (m_rowEdges.size() != size_t(rows) + 1)
+        m_rowEdges.assign(size_t(rows) + 1, 0);
+    size_t first = size_t(rows), last = 0;
+    double pixels = 0;
+    QPointF previous;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPointF p = toDevice.map(QPointF(e.x, e.y));
+        if (!e.isMoveTo()) {
+            pixels += std::min(std::abs(p.x() - previous.x()), m_visible.width())
+                + std::min(std::abs(p.y() - previous.y()), m_visible.height());
+            const double from = std::clamp(std::min(p.y(), previous.y()) - top, 0.0, double(rows));
+            const double to = std::clamp(std::max(p.y(), previous.y()) - top, 0.0, double(rows));
+            if (std::isfinite(from) && std::isfinite(to) && to > from) {
+                const auto begin = size_t(from), end = size_t(std::min(std::ceil(to), double(rows)));
+                ++m_rowEdges[begin];
+                --m_rowEdges[end];
+                first = std::min(first, begin);
+                last = std::max(last, end);
+            }
+        }
+        previous = p;
+    }
+    double smoothRows = 0, hardRows = 0;
+    int crossing = 0;
+    for (size_t r = first; r <= last && r < m_rowEdges.size(); ++r) {
+        crossing += m_rowEdges[r];
+        m_rowEdges[r] = 0;
+        smoothRows += smoothRowCost(crossing);
+        hardRows += kHardRowCost * double(crossing) * crossing;
+    }
+    if (!std::isfinite(pixels))
+        return { std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity() };
+    return { kSmoothEdgePixelCost * pixels + smoothRows, kHardEdgePixelCost * pixels + hardRows };
 }
 
 void GdiDevice::shape(QPainterPath logical, bool closed, bool continues)
@@ -309,18 +435,32 @@ void GdiDevice::shape(QPainterPath logical, bool closed, bool continues)
 void GdiDevice::paint(const QPainterPath& path, const QTransform& pathToTarget, double penUnitsPerPathUnit,
     const LogBrush* brush, bool stroke, std::optional<QPainter::CompositionMode> composition)
 {
+    noteComposition(composition);
     if (!m_painter)
+        return;
+    const QTransform full = pathToTarget * m_base;
+    const bool fills = brush && brush->style != gdi::BrushNull;
+    const bool drawsPen = stroke && (m_state.pen.style & gdi::PenStyleMask) != gdi::PenNull;
+    const auto [pen, width] = makePen(m_state.pen, penUnitsPerPathUnit, areaScale(full));
+    if (spent())
+        return;
+    // A wide pen is drawn by filling its outline, which runs along both its
+    // sides.
+    const EdgeCost edges = edgeCost(path, full);
+    const double outlines = (fills ? 1 : 0) + (drawsPen ? (width * areaScale(full) > 1 ? 2 : 1) : 0);
+    const bool smooth = outlines * edges.smooth <= gdi::MaxSmoothShapeCost;
+    const double cost = areaCost(fills ? full.mapRect(path.controlPointRect()) : QRectF())
+        + outlines * (smooth ? edges.smooth : edges.hard);
+    if (!afford(cost))
         return;
     if (!prepare(pathToTarget))
         return;
+    m_painter->setRenderHint(QPainter::Antialiasing, smooth);
     if (composition && m_painter->paintEngine()->hasFeature(QPaintEngine::RasterOpModes))
         m_painter->setCompositionMode(*composition);
-    const QTransform full = pathToTarget * m_base;
-    const bool drawsPen = stroke && (m_state.pen.style & gdi::PenStyleMask) != gdi::PenNull;
-    const auto [pen, width] = makePen(m_state.pen, penUnitsPerPathUnit, areaScale(full));
     const std::optional<QPainterPath> view
         = farReachingView(path, full, drawsPen ? width : 0, m_base.mapRect(m_frameClip.boundingRect()));
-    if (brush && brush->style != gdi::BrushNull)
+    if (fills)
         m_painter->fillPath(view ? path.intersected(*view) : path, makeBrush(*brush, full));
     if (!drawsPen)
         return;
@@ -356,29 +496,12 @@ bool GdiDevice::prepare(const QTransform& drawToTarget)
         m_state.backgroundMode == gdi::BackgroundOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
     m_painter->setBackground(m_state.backgroundColour);
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, m_state.stretchMode == gdi::StretchHalftone);
+    m_painter->setRenderHint(QPainter::Antialiasing, true);
     m_painter->setOpacity(1);
-    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
-    switch (m_state.rop2) {
-    case 11: // R2_NOP
+    if (m_state.rop2 == 11) // R2_NOP
         return false;
-    case 4: // R2_NOTCOPYPEN
-        mode = QPainter::RasterOp_NotSource;
-        break;
-    case 6: // R2_NOT
-        mode = QPainter::RasterOp_NotDestination;
-        break;
-    case 7: // R2_XORPEN
-        mode = QPainter::RasterOp_SourceXorDestination;
-        break;
-    case 9: // R2_MASKPEN
-        mode = QPainter::RasterOp_SourceAndDestination;
-        break;
-    case 15: // R2_MERGEPEN
-        mode = QPainter::RasterOp_SourceOrDestination;
-        break;
-    default:
-        break;
-    }
+    QPainter::CompositionMode mode
+        = rop2Composition(m_state.rop2).value_or(QPainter::CompositionMode_SourceOver);
     if (mode != QPainter::CompositionMode_SourceOver
         && !m_painter->paintEngine()->hasFeature(QPaintEngine::RasterOpModes))
         mode = QPainter::CompositionMode_SourceOver;
@@ -597,9 +720,79 @@ void GdiDevice::setPixel(QPointF point, const QColor& colour)
     const QPointF p = toDevice(point);
     const QRectF pixel(std::floor(p.x()), std::floor(p.y()), 1, 1);
     include(pixel);
-    if (!m_painter || !prepare(m_deviceToTarget))
+    noteComposition(std::nullopt);
+    if (!m_painter || !afford(areaCost(QRectF())) || !prepare(m_deviceToTarget))
         return;
     m_painter->fillRect(pixel, colour);
+}
+
+void GdiDevice::gradientRect(
+    QPointF from, QPointF to, const QColor& fromColour, const QColor& toColour, bool vertical)
+{
+    const QRectF box = QRectF(from, to).normalized();
+    const QTransform toTarget = logicalToDevice() * m_deviceToTarget;
+    include(logicalToDevice().mapRect(box));
+    noteComposition(std::nullopt);
+    if (!m_painter || box.isEmpty() || !afford(areaCost((toTarget * m_base).mapRect(box)))
+        || !prepare(toTarget))
+        return;
+    // One linear gradient over the whole rectangle: no bands, no seams.
+    QLinearGradient gradient(from, vertical ? QPointF(from.x(), to.y()) : QPointF(to.x(), from.y()));
+    gradient.setColorAt(0, fromColour);
+    gradient.setColorAt(1, toColour);
+    QPainterPath path;
+    path.addRect(box);
+    m_painter->fillPath(path, gradient);
+}
+
+void GdiDevice::gradientTriangle(const std::array<QPointF, 3>& corners, const std::array<QColor, 3>& colours)
+{
+    const QPolygonF logical { corners[0], corners[1], corners[2] };
+    include(logicalToDevice().mapRect(logical.boundingRect()));
+    noteComposition(std::nullopt);
+    if (!m_painter)
+        return;
+    // Shaded pixel by pixel at the painter's device pixels, over the part
+    // of the triangle's box that shows; its edges clip the shading.
+    const QTransform toPixels = logicalToDevice() * m_deviceToTarget * m_base;
+    const QPolygonF triangle = toPixels.map(logical);
+    const QRect box = triangle.boundingRect().intersected(m_visible).toAlignedRect();
+    const QPointF a = triangle[0], b = triangle[1], c = triangle[2];
+    const double area = (b.x() - a.x()) * (c.y() - a.y()) - (c.x() - a.x()) * (b.y() - a.y());
+    constexpr double kShadedPixelCost = 5;
+    if (box.isEmpty() || !(std::abs(area) > 1e-9)
+        || !afford(areaCost(box) + kShadedPixelCost * double(box.width()) * box.height()))
+        return;
+    QImage shading(box.size(), QImage::Format_ARGB32_Premultiplied);
+    if (shading.isNull())
+        return;
+    for (int y = 0; y < box.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(shading.scanLine(y));
+        const double py = box.top() + y + 0.5;
+        for (int x = 0; x < box.width(); ++x) {
+            const double px = box.left() + x + 0.5;
+            // Barycentric weights, held to the triangle so that pixels on
+            // its edges take its edge colours.
+            double wb = ((px - a.x()) * (c.y() - a.y()) - (c.x() - a.x()) * (py - a.y())) / area;
+            double wc = ((b.x() - a.x()) * (py - a.y()) - (px - a.x()) * (b.y() - a.y())) / area;
+            wb = std::clamp(wb, 0.0, 1.0);
+            wc = std::clamp(wc, 0.0, 1.0 - wb);
+            const double wa = 1 - wb - wc;
+            const auto mix
+                = [&](int pa, int pb, int pc) { return int(std::lround(wa * pa + wb * pb + wc * pc)); };
+            line[x] = qRgb(mix(colours[0].red(), colours[1].red(), colours[2].red()),
+                mix(colours[0].green(), colours[1].green(), colours[2].green()),
+                mix(colours[0].blue(), colours[1].blue(), colours[2].blue()));
+        }
+    }
+    if (!prepare(m_base.inverted()))
+        return;
+    QBrush brush(shading);
+    brush.setTransform(QTransform::fromTranslate(box.left(), box.top()));
+    QPainterPath path;
+    path.addPolygon(triangle);
+    path.closeSubpath();
+    m_painter->fillPath(path, brush);
 }
 
 void GdiDevice::fillRegion(const QList<QRectF>& rects, const LogBrush& brush)
@@ -630,6 +823,7 @@ void GdiDevice::drawImage(
         return;
     const QTransform toDevice = logicalToDevice();
     include(toDevice.mapRect(destination.normalized()));
+    noteComposition(imageComposition(rop));
     if (!m_painter || image.isNull())
         return;
     const QRectF visible = source.intersected(QRectF(image.rect()));
@@ -638,7 +832,8 @@ void GdiDevice::drawImage(
     const QTransform imageToLogical = QTransform::fromTranslate(-source.x(), -source.y())
         * QTransform::fromScale(destination.width() / source.width(), destination.height() / source.height())
         * QTransform::fromTranslate(destination.x(), destination.y());
-    if (!prepare(imageToLogical * toDevice * m_deviceToTarget))
+    const QTransform imageToTarget = imageToLogical * toDevice * m_deviceToTarget;
+    if (!afford(areaCost((imageToTarget * m_base).mapRect(visible))) || !prepare(imageToTarget))
         return;
     if (const auto mode = imageComposition(rop);
         mode && m_painter->paintEngine()->hasFeature(QPaintEngine::RasterOpModes))

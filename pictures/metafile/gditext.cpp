@@ -35,11 +35,15 @@ void GdiDevice::textOut(QPointF reference, const QString& text, const QList<doub
     include(QRectF(toDevice.map(origin), QSizeF(0, 0)));
     if (opaqueRect)
         include(toDevice.mapRect(rect.normalized()));
+    noteComposition(std::nullopt);
     if (!m_painter)
         return;
 
     const QTransform toTarget = toDevice * m_deviceToTarget;
-    if (!prepare(toTarget))
+    // Laying out and drawing a character costs some half a microsecond.
+    const double cost
+        = areaCost(opaqueRect ? (toTarget * m_base).mapRect(rect) : QRectF()) + 500.0 * text.size();
+    if (!afford(cost) || !prepare(toTarget))
         return;
     if (opaqueRect)
         m_painter->fillRect(rect.normalized(), m_state.backgroundColour);

@@ -10,15 +10,15 @@ PicturePtr LoadMetafile(const QByteArray& bytes)
     // before the picture is first drawn.
     if (EmfPlayer::recognises(bytes)) {
         EmfPlayer emf(bytes);
-        emf.check();
-        return std::make_shared<MetafilePicture>(std::move(emf));
+        const MetafileCheck check = emf.check();
+        return std::make_shared<MetafilePicture>(std::move(emf), check.readsDestination);
     }
     if (WmfPlayer::recognises(bytes)) {
         WmfPlayer wmf(bytes);
-        const QRectF bounds = wmf.render(nullptr, QRectF(), nullptr);
+        const MetafileCheck check = wmf.check();
         if (wmf.needsMeasuredWindow())
-            wmf.setMeasuredWindow(bounds);
-        return std::make_shared<MetafilePicture>(std::move(wmf));
+            wmf.setMeasuredWindow(check.bounds);
+        return std::make_shared<MetafilePicture>(std::move(wmf), check.readsDestination);
     }
     throwBadMetafile();
 }

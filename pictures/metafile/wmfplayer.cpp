@@ -135,7 +135,7 @@ void WmfPlayback::create(GdiObject object)
 
 QImage WmfPlayback::image(const DibLayout& layout, std::uint64_t key)
 {
-    if (!m_device.painting())
+    if (!m_device.painting() || !m_device.takeBitmapPixels(std::uint64_t(layout.width) * layout.height))
         return {};
     if (!m_cache)
         return decodeDib(layout);
@@ -153,7 +153,8 @@ void WmfPlayback::textOut(ByteReader& r)
     const ByteReader string = r.take(std::uint64_t(length));
     r.skip(length % 2);
     const QPointF reference = pointYX(r);
-    m_device.textOut(reference, decodeAnsi(string), {}, 0, QRectF());
+    if (m_device.takeCharacters(std::uint64_t(length)))
+        m_device.textOut(reference, decodeAnsi(string), {}, 0, QRectF());
 }
 
 void WmfPlayback::extTextOut(ByteReader& r)
@@ -172,6 +173,8 @@ void WmfPlayback::extTextOut(ByteReader& r)
     }
     const ByteReader string = r.take(std::uint64_t(length));
     r.skip(std::min<std::uint64_t>(length % 2, r.remaining()));
+    if (!m_device.takeCharacters(std::uint64_t(length)))
+        return;
     QList<double> dx;
     if (r.remaining() >= std::uint64_t(length) * 2) {
         dx.reserve(length);
@@ -368,6 +371,8 @@ void WmfPlayback::record(std::uint16_t function, ByteReader record, std::uint64_
         const std::int16_t count = r.i16();
         if (count < 0)
             throwBadMetafile();
+        if (!m_device.takePoints(std::uint64_t(count)))
+            break;
         const QPolygonF pts = points(r, std::uint64_t(count));
         if (function == MetaPolygon)
             m_device.polygon(pts);
@@ -378,6 +383,11 @@ void WmfPlayback::record(std::uint16_t function, ByteReader record, std::uint64_
     case MetaPolyPolygon: {
         const std::uint16_t polygons = r.u16();
         ByteReader counts = r.takeArray(polygons, 2);
+        std::uint64_t total = 0;
+        for (ByteReader each = counts; each.remaining() > 0;)
+            total += each.u16();
+        if (!m_device.takePoints(total))
+            break;
         QList<QPolygonF> parts;
         parts.reserve(polygons);
         for (std::uint16_t i = 0; i < polygons; ++i)
@@ -557,15 +567,18 @@ QSize WmfPlayer::naturalSize() const
         clampedPixels(std::abs(m_window.height()) * scale));
 }
 
+MetafileCheck WmfPlayer::check() const
+{
+    GdiDevice device(nullptr, QTransform(), QRectF(), QSizeF(96 / 25.4, 96 / 25.4));
+    play(device, nullptr, false);
+    return { device.drawnBounds(), device.readsDestination() };
+}
+
 QRectF WmfPlayer::render(QPainter* painter, const QRectF& target, DibCache* cache) const
 {
     const QSizeF pixelsPerMm(96 / 25.4, 96 / 25.4);
-    if (!painter) {
-        // Logical coordinates as they are: what a measured window needs.
-        GdiDevice device(nullptr, QTransform(), QRectF(), pixelsPerMm);
-        play(device, cache, false);
-        return device.drawnBounds();
-    }
+    if (!painter)
+        return check().bounds;
     if (m_window.width() == 0 || m_window.height() == 0 || target.isEmpty())
         return {};
     GdiDevice device(painter, QTransform(), target, pixelsPerMm);
@@ -584,7 +597,8 @@ void WmfPlayer::play(GdiDevice& device, DibCache* cache, bool followWindow) cons
     WmfPlayback playback(device, cache, followWindow);
     const ByteReader stream = ByteReader(m_bytes).window(0, m_end);
     std::uint64_t offset = m_start + MetaHeaderSize;
-    while (offset < m_end) {
+    for (std::uint64_t played = 0; offset < m_end && played < gdi::MaxRecordsPerPlay && !device.spent();
+         ++played) {
         ByteReader head = stream.window(offset, 6);
         const std::uint64_t words = head.u32();
         const std::uint16_t function = head.u16();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "pictures/metafile/dib.h"
+#include "pictures/metafile/metafilecheck.h"
 
 class GdiDevice;
 class QPainter;
@@ -34,6 +35,10 @@ public:
     // Plays the records with the window mapped onto target; without a
     // painter, only decodes them. Returns the device bounds of the drawing.
     QRectF render(QPainter* painter, const QRectF& target, DibCache* cache) const;
+
+    // Decodes every record without drawing, in logical coordinates as they
+    // are (what a measured window needs). Throws "MetaFichier incorrect".
+    MetafileCheck check() const;
 
 private:
     void play(GdiDevice& device, DibCache* cache, bool followWindow) const;

@@ -181,7 +181,8 @@ int main(int argc, char** argv)
             QFile file(folder.filePath(name));
             if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPictureBytes)
                 throw PictureError("Impossible d'ouvrir le fichier " + name.toStdString());
-            const PicturePtr picture = LoadPicture(file.readAll(), name);
+            // As a new picture is shown: upright, as its orientation tag says.
+            const PicturePtr picture = LoadPicture(file.readAll(), name, kOrientationFromFile);
             const QSize natural = picture->naturalSize();
             const QSize fitted
                 = FitPicture(natural.width(), natural.height(), screen.width(), screen.height());

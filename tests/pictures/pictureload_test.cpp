@@ -258,6 +258,104 @@ TEST(LoadPicture, IconShowsTheDeepestImageOfItsLargestSize)
     }
 }
 
+// quadrants.jpg (red, green / blue, white, 64 x 48) with an EXIF block
+// after its start giving the orientation, in either byte order.
+QByteArray jpegWithOrientation(int orientation, bool bigEndian = true)
+{
+    QFile file(fixturePath("quadrants.jpg"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray jpeg = file.readAll();
+    const auto word = [bigEndian](quint32 value, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out.append(char(value >> (8 * (bigEndian ? bytes - 1 - i : i))));
+        return out;
+    };
+    // TIFF header, one directory of one entry (Orientation, SHORT, 1), no
+    // next directory.
+    const QByteArray tiff = (bigEndian ? QByteArray("MM") : QByteArray("II")) + word(42, 2) + word(8, 4)
+        + word(1, 2) + word(0x0112, 2) + word(3, 2) + word(1, 4) + word(quint32(orientation), 2) + word(0, 2)
+        + word(0, 4);
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xff));
+    return jpeg.left(2) + segment + exif + jpeg.mid(2);
+}
+
+TEST(LoadPicture, JpegStandsUprightAsItsExifOrientationSays)
+{
+    // The colours of the corners shown: top left, top right, bottom left,
+    // bottom right.
+    const QColor R = Qt::red, G = Qt::green, B = Qt::blue, W = Qt::white;
+    const struct {
+        int orientation;
+        QSize size;
+        QColor corners[4];
+    } cases[] = {
+        { 1, { 64, 48 }, { R, G, B, W } },
+        { 2, { 64, 48 }, { G, R, W, B } }, // mirrored
+        { 3, { 64, 48 }, { W, B, G, R } }, // upside down
+        { 4, { 64, 48 }, { B, W, R, G } },
+        { 5, { 48, 64 }, { R, B, G, W } },
+        { 6, { 48, 64 }, { B, R, W, G } }, // a phone held upright
+        { 7, { 48, 64 }, { W, G, B, R } },
+        { 8, { 48, 64 }, { G, W, R, B } },
+    };
+    for (const auto& c : cases) {
+        for (const bool bigEndian : { true, false }) {
+            SCOPED_TRACE(
+                testing::Message() << "orientation " << c.orientation << (bigEndian ? ", MM" : ", II"));
+            const QByteArray jpeg = jpegWithOrientation(c.orientation, bigEndian);
+            const PicturePtr upright = LoadPicture(jpeg, QStringLiteral("photo.jpg"), kOrientationFromFile);
+            ASSERT_EQ(upright->naturalSize(), c.size);
+            EXPECT_EQ(upright->orientation(), c.orientation);
+            // Shown fitted smaller too, as the chooser's preview shows it.
+            for (const int scale : { 1, 2 }) {
+                const QSize shown = c.size / scale;
+                const QImage image = drawn(*upright, shown, QRect(QPoint(0, 0), shown));
+                const int w = shown.width() - 1, h = shown.height() - 1, m = 4 / scale;
+                const QPoint at[4] = { { m, m }, { w - m, m }, { m, h - m }, { w - m, h - m } };
+                for (int i = 0; i < 4; ++i)
+                    EXPECT_TRUE(colourNear(image, at[i], c.corners[i], 40))
+                        << "corner " << i << ", scale " << scale;
+            }
+            // As stored, whatever the tag says: as every picture was shown
+            // before.
+            const PicturePtr stored = LoadPicture(jpeg, QStringLiteral("photo.jpg"));
+            EXPECT_EQ(stored->naturalSize(), QSize(64, 48));
+            EXPECT_EQ(stored->orientation(), 1);
+        }
+    }
+}
+
+TEST(LoadPicture, AnOrientationGivenTurnsEveryRasterPicture)
+{
+    // A secret recorded on a turned picture is shown turned the same way
+    // again, whatever the file's own tag (here none).
+    for (const char* fixture : { "quadrants.jpg", "quadrants.bmp", "picture.png" }) {
+        SCOPED_TRACE(fixture);
+        QFile file(fixturePath(fixture));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const PicturePtr picture = LoadPicture(file.readAll(), QString::fromLatin1(fixture), 6);
+        ASSERT_EQ(picture->naturalSize(), QSize(48, 64));
+        EXPECT_EQ(picture->orientation(), 6);
+        const QImage image = drawn(*picture, QSize(48, 64), QRect(0, 0, 48, 64));
+        EXPECT_TRUE(colourNear(image, QPoint(4, 4), Qt::blue, 40));
+        EXPECT_TRUE(colourNear(image, QPoint(43, 59), Qt::green, 40));
+    }
+    // A tag that is no orientation, or a damaged EXIF block, leaves the
+    // picture as stored.
+    for (const int orientation : { 0, 9, 0xFFFF }) {
+        const PicturePtr picture = LoadPicture(
+            jpegWithOrientation(orientation), QStringLiteral("photo.jpg"), kOrientationFromFile);
+        EXPECT_EQ(picture->naturalSize(), QSize(64, 48)) << orientation;
+    }
+    QByteArray cut = jpegWithOrientation(6);
+    cut[16] = char(0x7F); // the directory's offset far past the block
+    EXPECT_EQ(
+        LoadPicture(cut, QStringLiteral("photo.jpg"), kOrientationFromFile)->naturalSize(), QSize(64, 48));
+}
+
 TEST(LoadPicture, FormatComesFromTheExtensionAlone)
 {
     TestFolder folder;

@@ -413,4 +413,77 @@ TEST(MetafileText, EscapementTurnsTheOtherWayUnderAMirroringMapping)
     }
 }
 
+// GradientFill: bounds, vertex and shape counts, mode, then the vertices
+// (x, y, and red, green, blue, alpha in 16 bits each) and the shapes
+// (vertex numbers).
+void gradientFill(EmfWriter& emf, std::uint32_t mode, const std::vector<std::pair<QPoint, QRgb>>& vertices,
+    const std::vector<std::int64_t>& shapes)
+{
+    std::vector<std::int64_t> fields { 0, 0, 239, 191, std::int64_t(vertices.size()),
+        std::int64_t(shapes.size() / (mode == 2 ? 3 : 2)), mode };
+    for (const auto& [at, colour] : vertices) {
+        fields.push_back(at.x());
+        fields.push_back(at.y());
+        fields.push_back(std::int64_t(qRed(colour) << 8) | (std::int64_t(qGreen(colour) << 8) << 16));
+        fields.push_back(std::int64_t(qBlue(colour) << 8));
+    }
+    fields.insert(fields.end(), shapes.begin(), shapes.end());
+    emf.record(118, fields);
+}
+
+TEST(MetafileGradient, RectanglesShadeSmoothlyWithoutSeams)
+{
+    // Black to blue across the picture, and red to green down it: every
+    // pixel within two levels of its place along the gradient (bands of a
+    // 64th, or light seams between them, are further off).
+    for (const bool vertical : { false, true }) {
+        SCOPED_TRACE(vertical ? "down" : "across");
+        EmfWriter emf;
+        if (vertical)
+            gradientFill(
+                emf, 1, { { { 0, 0 }, qRgb(255, 0, 0) }, { { 240, 192 }, qRgb(0, 255, 0) } }, { 0, 1 });
+        else
+            gradientFill(
+                emf, 0, { { { 0, 0 }, qRgb(0, 0, 0) }, { { 240, 192 }, qRgb(0, 0, 255) } }, { 0, 1 });
+        const QImage image = renderNatural(*LoadMetafile(emf.bytes()));
+        int worst = 0;
+        for (int y = 0; y < 192; ++y) {
+            for (int x = 0; x < 240; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const double t = vertical ? (y + 0.5) / 192 : (x + 0.5) / 240;
+                const QColor wanted = vertical ? QColor::fromRgbF(float(1 - t), float(t), 0)
+                                               : QColor::fromRgbF(0, 0, float(t));
+                worst = std::max({ worst, std::abs(c.red() - wanted.red()),
+                    std::abs(c.green() - wanted.green()), std::abs(c.blue() - wanted.blue()) });
+            }
+        }
+        EXPECT_LE(worst, 2);
+    }
+}
+
+TEST(MetafileGradient, TrianglesBlendTheirCornersColours)
+{
+    EmfWriter emf;
+    gradientFill(emf, 2,
+        { { { 0, 0 }, qRgb(255, 0, 0) }, { { 240, 0 }, qRgb(0, 255, 0) }, { { 0, 192 }, qRgb(0, 0, 255) } },
+        { 0, 1, 2 });
+    const QImage image = renderNatural(*LoadMetafile(emf.bytes()));
+    const struct {
+        QPoint at;
+        QColor colour;
+    } cases[] = {
+        { { 2, 2 }, QColor(250, 3, 2) }, // near the red corner
+        { { 236, 1 }, QColor(3, 250, 2) }, // near the green one
+        { { 1, 188 }, QColor(1, 3, 250) }, // near the blue one
+        { { 80, 64 }, QColor(85, 85, 85) }, // the middle: a third of each
+        { { 200, 150 }, Ground }, // outside the triangle
+    };
+    for (const auto& c : cases) {
+        const QColor got = image.pixelColor(c.at);
+        const int off = std::max({ std::abs(got.red() - c.colour.red()),
+            std::abs(got.green() - c.colour.green()), std::abs(got.blue() - c.colour.blue()) });
+        EXPECT_LE(off, 6) << "at (" << c.at.x() << ", " << c.at.y() << "): " << describe(got);
+    }
+}
+
 } // namespace
