@@ -45,7 +45,6 @@ TEST(ReservedPictureName, TheProgramsOwnFilesAndTheirCaseVariants)
     }
 }
 
-
 TEST(FreePictureName, TakesTheNameOrTheFirstNumberNoEntryHasInAnyCase)
 {
     const std::vector<FolderEntry> folder { { "kaldrino.ini", true }, { "Photo.JPG", true },
@@ -76,7 +75,8 @@ TEST(DecideSetupButtons, TestAndOkNeedClicksRecordedOnTheShownPicture)
         { "stored picture, no secret", { true, false, false, false }, { true, false, false } },
         { "stored picture and secret", { true, false, false, true }, { true, true, true } },
         { "new clicks on the stored picture", { true, false, true, true }, { true, true, true } },
-        { "new picture, stored clicks are for the old one", { true, true, false, true }, { true, false, false } },
+        { "new picture, stored clicks are for the old one", { true, true, false, true },
+            { true, false, false } },
         { "new picture, clicks recorded on it", { true, true, true, true }, { true, true, true } },
         { "first setup, clicks recorded", { true, true, true, false }, { true, true, true } },
     };

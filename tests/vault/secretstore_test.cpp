@@ -59,7 +59,8 @@ TEST(ClickSecretStore, WritesWholeAndReadsBackBounded)
 {
     TestFolder folder;
     const QString path = vault::vaultPath(folder.path());
-    const RecordedClicks five { { { 0, 0 }, { 10, 20 }, { -3, 40 }, { 639, 479 }, { 7, 7 } }, QSize(640, 480) };
+    const RecordedClicks five { { { 0, 0 }, { 10, 20 }, { -3, 40 }, { 639, 479 }, { 7, 7 } },
+        QSize(640, 480) };
     {
         TIniFile ini(path);
         WriteClickSecret(ini, five);
