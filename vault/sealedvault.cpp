@@ -69,6 +69,13 @@ SecureBytes copyKey(std::span<const unsigned char, kSealKeyBytes> key)
     return copy;
 }
 
+// A vault is never written with a cost that reading it would refuse.
+void checkCost(const KdfParams& params)
+{
+    if (!KdfParamsWithinBounds(params))
+        throw std::invalid_argument("key derivation parameters out of the vault's bounds");
+}
+
 void checkClicks(const std::vector<QPoint>& clicks, QSize recordedSize)
 {
     if (clicks.empty() || clicks.size() > kMaxSealedClicks)
@@ -114,6 +121,8 @@ SealedVault SealedVault::createWithDataKey(SecureBytes dataKey, const std::vecto
     QSize recordedSize, const QString& recoveryCode, const KdfParams& clickKdf, const KdfParams& recoveryKdf)
 {
     checkClicks(recordedClicks, recordedSize);
+    checkCost(clickKdf);
+    checkCost(recoveryKdf);
     KeyWrap recoveryWrap { recoveryKdf, RandomKdfSalt(), {} };
     {
         const std::optional<SecureBytes> recoveryKey
@@ -185,6 +194,7 @@ void SealedVault::rewrapForClicks(
     const std::vector<QPoint>& recordedClicks, QSize recordedSize, const KdfParams& clickKdf)
 {
     checkClicks(recordedClicks, recordedSize);
+    checkCost(clickKdf);
     KeyWrap wrap { clickKdf, RandomKdfSalt(), {} };
     ClickSecretClear clear = clearPartOf(recordedClicks, recordedSize);
     {

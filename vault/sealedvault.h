@@ -32,7 +32,8 @@ public:
     // offsets of their cells) and under the recovery code (its own salt,
     // NewRecoveryCode). Throws KaldrinoError for no click or more than
     // kMaxSealedClicks, a size out of bounds, and what DeriveKey throws;
-    // std::invalid_argument for a text that is not a recovery code.
+    // std::invalid_argument for a text that is not a recovery code or
+    // parameters outside KdfParamsWithinBounds.
     static SealedVault create(const std::vector<QPoint>& recordedClicks, QSize recordedSize,
         const QString& recoveryCode, const KdfParams& clickKdf,
         const KdfParams& recoveryKdf = RecoveryKdfParams());

@@ -171,6 +171,24 @@ TEST_F(SealedVaultTest, AnotherNumberOfClicksIsRefusedBeforeAnyDerivation)
     EXPECT_THROW(SealedVault::unlockWithClicks(read, kClicks), std::invalid_argument);
 }
 
+TEST_F(SealedVaultTest, NothingIsSealedThatCouldNotBeReadBack)
+{
+    const KdfParams tooCostly { kMaxKdfOps + 1, 8192 };
+    EXPECT_THROW(SealedVault::create(kClicks, kRecorded, code, tooCostly, kQuick), std::invalid_argument);
+    EXPECT_THROW(SealedVault::create(kClicks, kRecorded, code, kQuick, tooCostly), std::invalid_argument);
+    EXPECT_THROW(SealedVault::create({}, kRecorded, code, kQuick, kQuick), KaldrinoError);
+    EXPECT_THROW(
+        SealedVault::create(std::vector<QPoint>(kMaxSealedClicks + 1), kRecorded, code, kQuick, kQuick),
+        KaldrinoError);
+    EXPECT_THROW(SealedVault::create(kClicks, QSize(0, 600), code, kQuick, kQuick), KaldrinoError);
+    EXPECT_THROW(
+        SealedVault::create(kClicks, kRecorded, code.left(10), kQuick, kQuick), std::invalid_argument);
+
+    SealedVault vault = makeVault();
+    EXPECT_THROW(vault.rewrapForClicks(kClicks, kRecorded, tooCostly), std::invalid_argument);
+    EXPECT_EQ(openWithClicks(kClicks), sampleTable());
+}
+
 TEST_F(SealedVaultTest, TheRecoveryCodeOpensHoweverItIsTyped)
 {
     makeVault();
