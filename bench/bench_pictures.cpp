@@ -5,7 +5,12 @@
 // - preview_show: a 24 MP JPEG drawn into the chooser's drawing area;
 // - jpeg_truncated: a few hundred bytes declaring 65000 x 65000 pixels whose
 //   data ends at once, fitted into the screen;
-// - metafile_show: every metafile fixture.
+// - metafile_show: every metafile fixture;
+// - metafile_hostile: metafiles written here that ask for far more than a
+//   picture needs: 1,048,576 SaveDC records (8 MB), 20,000 rectangles over
+//   the whole picture (480 KB), 3,000 polygons of 40 random corners across
+//   the whole picture (1 MB); each shown on the screen once, then
+//   repainted, with the peak memory of showing it.
 // Each JPEG display line gives the floor measured in the same run: libjpeg
 // alone, with the program's settings, decoding the same file at the same DCT
 // scale, reading every scanline and nothing else. Peak memory is the rise of
@@ -13,6 +18,7 @@
 // medians of N runs (11 by default).
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -364,6 +370,63 @@ void benchMetafile(const QString& path)
     std::fflush(stdout);
 }
 
+// An EMF of a 1920 x 1080 picture holding records, each a type and its
+// 32-bit fields.
+void writeEmf(const QString& path, const std::vector<std::vector<qint32>>& records)
+{
+    QByteArray bytes;
+    const auto put = [&bytes](qint32 value) {
+        for (int i = 0; i < 4; ++i)
+            bytes.append(char((quint32(value) >> (8 * i)) & 0xff));
+    };
+    const auto record = [&](qint32 type, const std::vector<qint32>& fields) {
+        put(type);
+        put(qint32(8 + 4 * fields.size()));
+        for (qint32 field : fields)
+            put(field);
+    };
+    // Bounds, frame (0.01 mm), " EMF", version, sizes (set below), handles,
+    // no description, a 96-dpi reference device.
+    record(1,
+        { 0, 0, 1919, 1079, 0, 0, 50800, 28575, 0x464D4520, 0x10000, 0, 0, 3, 0, 0, 0, 1920, 1080, 508,
+            286 });
+    for (const auto& fields : records)
+        record(fields[0], std::vector<qint32>(fields.begin() + 1, fields.end()));
+    record(14, { 0, 16, 20 }); // EOF
+    for (int i = 0; i < 4; ++i) {
+        bytes[48 + i] = char((quint32(bytes.size()) >> (8 * i)) & 0xff);
+        bytes[52 + i] = char((quint32(records.size() + 2) >> (8 * i)) & 0xff);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::perror("kaldrino-bench");
+        std::exit(1);
+    }
+}
+
+void benchHostileMetafile(const char* name, const QString& path)
+{
+    QImage screen(kScreenW, kScreenH, QImage::Format_RGB32);
+    PicturePtr picture;
+    const auto showOnce = [&] {
+        screen.fill(Qt::black);
+        picture = show(path, screen, onScreen);
+    };
+    showOnce();
+    const double peak = peakMegabytes(showOnce);
+    std::vector<double> shown, repaint;
+    for (int run = 0; run < g_runs; ++run) {
+        shown.push_back(millisecondsOf(showOnce));
+        repaint.push_back(millisecondsOf([&] {
+            QPainter painter(&screen);
+            picture->draw(painter, onScreen(picture->naturalSize()));
+        }));
+    }
+    std::printf("metafile_hostile name=%s file_kb=%.0f ms=%.1f repaint_ms=%.1f peak_mb=%.0f\n", name,
+        double(QFileInfo(path).size()) / 1024, median(shown), median(repaint), peak);
+    std::fflush(stdout);
+}
+
 QString fixtureFolder()
 {
     const QByteArray configured = qgetenv("KALDRINO_TEST_DATA");
@@ -381,12 +444,13 @@ int runPicturesBench(const std::vector<std::string>& arguments)
         if (arguments[i] == "--runs" && i + 1 < arguments.size()) {
             g_runs = std::max(1, std::atoi(arguments[++i].c_str()));
         } else if (arguments[i] == "jpeg_show" || arguments[i] == "preview_show"
-            || arguments[i] == "jpeg_truncated" || arguments[i] == "metafile_show") {
+            || arguments[i] == "jpeg_truncated" || arguments[i] == "metafile_show"
+            || arguments[i] == "metafile_hostile") {
             cases.push_back(arguments[i]);
         } else {
             std::fprintf(stderr,
                 "usage: kaldrino-bench pictures [--runs N] "
-                "[jpeg_show|preview_show|jpeg_truncated|metafile_show...]\n");
+                "[jpeg_show|preview_show|jpeg_truncated|metafile_show|metafile_hostile...]\n");
             return 2;
         }
     }
@@ -433,6 +497,32 @@ int runPicturesBench(const std::vector<std::string>& arguments)
         for (const QString& file :
             fixtures.entryList({ QStringLiteral("*.wmf"), QStringLiteral("*.emf") }, QDir::Files, QDir::Name))
             benchMetafile(fixtures.filePath(file));
+    }
+    if (wanted("metafile_hostile")) {
+        const std::vector<qint32> blueBrush[] = { { 39, 2, 0, 0xff0000, 0 }, { 37, 2 } };
+        const QString saves = folder.filePath(QStringLiteral("savedc.emf"));
+        writeEmf(saves, std::vector<std::vector<qint32>>(1 << 20, { 33 }));
+        benchHostileMetafile("savedc_8mb", saves);
+        std::vector<std::vector<qint32>> records(std::begin(blueBrush), std::end(blueBrush));
+        records.insert(records.end(), 20000, { 43, 0, 0, 1920, 1080 });
+        const QString rectangles = folder.filePath(QStringLiteral("rectangles.emf"));
+        writeEmf(rectangles, records);
+        benchHostileMetafile("rectangles_20000", rectangles);
+        records.assign(std::begin(blueBrush), std::end(blueBrush));
+        unsigned int seed = 1;
+        for (int i = 0; i < 3000; ++i) {
+            std::vector<qint32> polygon { 3, 0, 0, 0, 0, 40 };
+            for (int corner = 0; corner < 40; ++corner) {
+                seed = seed * 1103515245u + 12345u;
+                polygon.push_back(qint32((seed >> 8) % kScreenW));
+                seed = seed * 1103515245u + 12345u;
+                polygon.push_back(qint32((seed >> 8) % kScreenH));
+            }
+            records.push_back(polygon);
+        }
+        const QString polygons = folder.filePath(QStringLiteral("polygons.emf"));
+        writeEmf(polygons, records);
+        benchHostileMetafile("random_polygons_3000", polygons);
     }
     return 0;
 }

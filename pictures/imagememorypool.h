@@ -8,7 +8,7 @@
 // next showing, the chooser's next thumbnail) is decoded into memory already
 // paged in, instead of fresh pages that the system must map and clear.
 // Process-wide: it lives until the program ends and holds at most a few
-// buffers; JpegPicture relies on it. Thread-safe.
+// buffers; JpegPicture and MetafilePicture rely on it. Thread-safe.
 class ImageMemoryPool {
 public:
     // An RGB32 image of size whose pixels are not set; null when memory ran

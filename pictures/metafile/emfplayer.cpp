@@ -166,7 +166,7 @@ std::optional<QList<QRectF>> regionRects(ByteReader data, GdiDevice& device)
         throwBadMetafile();
     data.seek(headerSize);
     ByteReader rects = data.takeArray(count, 16);
-    if (!device.takePoints(4 * std::uint64_t(count)))
+    if (!device.budget().takePoints(4 * std::uint64_t(count)))
         return std::nullopt;
     QList<QRectF> result;
     result.reserve(count);
@@ -231,7 +231,8 @@ std::optional<DibLayout> EmfPlayback::dib(const ByteReader& record, std::uint32_
 
 QImage EmfPlayback::image(const DibLayout& layout, std::uint64_t key, bool alpha)
 {
-    if (!m_device.painting() || !m_device.takeBitmapPixels(std::uint64_t(layout.width) * layout.height))
+    if (!m_device.painting()
+        || !m_device.budget().takeBitmapPixels(std::uint64_t(layout.width) * layout.height))
         return {};
     if (!m_cache)
         return decodeDib(layout, alpha);
@@ -246,7 +247,7 @@ void EmfPlayback::polyRecord(std::uint32_t type, ByteReader& r)
     const bool wide = type < EmrPolyBezier16;
     r.skip(16); // bounds
     const std::uint32_t count = r.u32();
-    if (!m_device.takePoints(count)) {
+    if (!m_device.budget().takePoints(count)) {
         r.takeArray(count, wide ? 8 : 4);
         return;
     }
@@ -279,7 +280,7 @@ void EmfPlayback::polyPolyRecord(std::uint32_t type, ByteReader& r)
     const std::uint32_t polygons = r.u32();
     const std::uint32_t total = r.u32();
     ByteReader counts = r.takeArray(polygons, 4);
-    if (!m_device.takePoints(total)) {
+    if (!m_device.budget().takePoints(total)) {
         r.takeArray(total, wide ? 8 : 4);
         return;
     }
@@ -315,7 +316,7 @@ void EmfPlayback::textRecord(bool wide, ByteReader record)
     const std::uint32_t offDx = record.u32();
 
     const ByteReader string = record.window(offString, std::uint64_t(chars) * (wide ? 2 : 1));
-    if (!m_device.takeCharacters(chars))
+    if (!m_device.budget().takeCharacters(chars))
         return;
     QList<double> dx;
     if (offDx != 0) {
@@ -498,7 +499,7 @@ void EmfPlayback::gradientFill(ByteReader& r)
     const std::uint32_t shapes = r.u32();
     const std::uint32_t mode = r.u32();
     ByteReader v = r.takeArray(vertices, 16);
-    if (!m_device.takePoints(std::uint64_t(vertices) + 3 * std::uint64_t(shapes)))
+    if (!m_device.budget().takePoints(std::uint64_t(vertices) + 3 * std::uint64_t(shapes)))
         return;
     struct Vertex {
         QPointF point;
@@ -559,7 +560,7 @@ void EmfPlayback::record(std::uint32_t type, ByteReader record, std::uint64_t of
     case EmrPolyDraw16: {
         r.skip(16);
         const std::uint32_t count = r.u32();
-        if (!m_device.takePoints(count))
+        if (!m_device.budget().takePoints(count))
             break;
         const QPolygonF pts = points(r, count, type == EmrPolyDraw);
         ByteReader types = r.takeArray(count, 1);
@@ -954,8 +955,8 @@ void EmfPlayer::play(GdiDevice& device, DibCache* cache) const
     EmfPlayback playback(device, cache);
     const ByteReader stream = ByteReader(m_bytes).window(0, m_end);
     std::uint64_t offset = m_headerSize;
-    for (std::uint64_t played = 0; offset < m_end && played < gdi::MaxRecordsPerPlay && !device.spent();
-         ++played) {
+    for (std::uint64_t played = 0;
+         offset < m_end && played < gdi::MaxRecordsPerPlay && !device.budget().spent(); ++played) {
         ByteReader head = stream.window(offset, 8);
         const std::uint32_t type = head.u32();
         const std::uint32_t size = head.u32();

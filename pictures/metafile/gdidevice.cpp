@@ -235,7 +235,7 @@ GdiDevice::GdiDevice(
     m_frameClip.addRect(target);
     if (m_painter->hasClipping())
         m_frameClip = m_frameClip.intersected(m_painter->clipPath());
-    m_visible = m_base.mapRect(target);
+    m_budget = PlayBudget(m_base.mapRect(target));
     m_painter->setRenderHint(QPainter::Antialiasing);
     m_painter->setRenderHint(QPainter::TextAntialiasing);
 }
@@ -333,88 +333,6 @@ void GdiDevice::noteComposition(std::optional<QPainter::CompositionMode> mode)
         || (pen && combinesWithDestination(*pen));
 }
 
-// The costs of Qt's raster engine, in nanoseconds of one core, fitted to
-// shapes that each stress one of them: filling a pixel; a drawing's fixed
-// part (state changes, setting the rasteriser up); a pixel along an edge;
-// and, per row, the edges crossing it, which the rasteriser keeps sorted as
-// it sweeps the row: their square, times up to 40 when smooth (200 edges
-// across each row take it over a second, 2,000 over thirty, smooth or
-// not). An estimate within a few times of what was measured, no more:
-// random shapes of long crossing edges cost more than it says.
-constexpr double kPixelCost = 0.3;
-constexpr double kDrawingCost = 10000;
-constexpr double kSmoothEdgePixelCost = 200, kHardEdgePixelCost = 1;
-constexpr double kHardRowCost = 2;
-
-double smoothRowCost(double crossing)
-{
-    return crossing * crossing * std::clamp(crossing / 5, 1.0, 40.0);
-}
-
-bool GdiDevice::spent() const
-{
-    return m_spent > gdi::MaxDrawingCostPerPlay;
-}
-
-bool GdiDevice::afford(double cost)
-{
-    if (!(m_spent + cost <= gdi::MaxDrawingCostPerPlay)) {
-        m_spent = std::numeric_limits<double>::infinity(); // nothing more is drawn
-        return false;
-    }
-    m_spent += cost;
-    return true;
-}
-
-double GdiDevice::areaCost(const QRectF& area) const
-{
-    const QRectF shown = area.normalized().intersected(m_visible);
-    return kDrawingCost + (shown.isEmpty() ? 0 : kPixelCost * shown.width() * shown.height());
-}
-
-GdiDevice::EdgeCost GdiDevice::edgeCost(const QPainterPath& path, const QTransform& toDevice)
-{
-    // Edges go from point to point; curves count their control polygon,
-    // which is longer than they are. Only the visible rows count, and only
-    // those the shape reaches are looked at.
-    const double top = m_visible.top();
-    const int rows = std::max(1, int(std::ceil(m_visible.height())));
-    if (m_rowEdges.size() != size_t(rows) + 1)
-        m_rowEdges.assign(size_t(rows) + 1, 0);
-    size_t first = size_t(rows), last = 0;
-    double pixels = 0;
-    QPointF previous;
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        const QPointF p = toDevice.map(QPointF(e.x, e.y));
-        if (!e.isMoveTo()) {
-            pixels += std::min(std::abs(p.x() - previous.x()), m_visible.width())
-                + std::min(std::abs(p.y() - previous.y()), m_visible.height());
-            const double from = std::clamp(std::min(p.y(), previous.y()) - top, 0.0, double(rows));
-            const double to = std::clamp(std::max(p.y(), previous.y()) - top, 0.0, double(rows));
-            if (std::isfinite(from) && std::isfinite(to) && to > from) {
-                const auto begin = size_t(from), end = size_t(std::min(std::ceil(to), double(rows)));
-                ++m_rowEdges[begin];
-                --m_rowEdges[end];
-                first = std::min(first, begin);
-                last = std::max(last, end);
-            }
-        }
-        previous = p;
-    }
-    double smoothRows = 0, hardRows = 0;
-    int crossing = 0;
-    for (size_t r = first; r <= last && r < m_rowEdges.size(); ++r) {
-        crossing += m_rowEdges[r];
-        m_rowEdges[r] = 0;
-        smoothRows += smoothRowCost(crossing);
-        hardRows += kHardRowCost * double(crossing) * crossing;
-    }
-    if (!std::isfinite(pixels))
-        return { std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity() };
-    return { kSmoothEdgePixelCost * pixels + smoothRows, kHardEdgePixelCost * pixels + hardRows };
-}
-
 void GdiDevice::shape(QPainterPath logical, bool closed, bool continues)
 {
     logical.setFillRule(m_state.fillMode == gdi::FillWinding ? Qt::WindingFill : Qt::OddEvenFill);
@@ -442,16 +360,16 @@ void GdiDevice::paint(const QPainterPath& path, const QTransform& pathToTarget, 
     const bool fills = brush && brush->style != gdi::BrushNull;
     const bool drawsPen = stroke && (m_state.pen.style & gdi::PenStyleMask) != gdi::PenNull;
     const auto [pen, width] = makePen(m_state.pen, penUnitsPerPathUnit, areaScale(full));
-    if (spent())
+    if (m_budget.spent())
         return;
     // A wide pen is drawn by filling its outline, which runs along both its
     // sides.
-    const EdgeCost edges = edgeCost(path, full);
+    const PlayBudget::EdgeCost edges = m_budget.edgeCost(path, full);
     const double outlines = (fills ? 1 : 0) + (drawsPen ? (width * areaScale(full) > 1 ? 2 : 1) : 0);
     const bool smooth = outlines * edges.smooth <= gdi::MaxSmoothShapeCost;
-    const double cost = areaCost(fills ? full.mapRect(path.controlPointRect()) : QRectF())
+    const double cost = m_budget.areaCost(fills ? full.mapRect(path.controlPointRect()) : QRectF())
         + outlines * (smooth ? edges.smooth : edges.hard);
-    if (!afford(cost))
+    if (!m_budget.afford(cost))
         return;
     if (!prepare(pathToTarget))
         return;
@@ -721,7 +639,7 @@ void GdiDevice::setPixel(QPointF point, const QColor& colour)
     const QRectF pixel(std::floor(p.x()), std::floor(p.y()), 1, 1);
     include(pixel);
     noteComposition(std::nullopt);
-    if (!m_painter || !afford(areaCost(QRectF())) || !prepare(m_deviceToTarget))
+    if (!m_painter || !m_budget.afford(m_budget.areaCost(QRectF())) || !prepare(m_deviceToTarget))
         return;
     m_painter->fillRect(pixel, colour);
 }
@@ -733,7 +651,7 @@ void GdiDevice::gradientRect(
     const QTransform toTarget = logicalToDevice() * m_deviceToTarget;
     include(logicalToDevice().mapRect(box));
     noteComposition(std::nullopt);
-    if (!m_painter || box.isEmpty() || !afford(areaCost((toTarget * m_base).mapRect(box)))
+    if (!m_painter || box.isEmpty() || !m_budget.afford(m_budget.areaCost((toTarget * m_base).mapRect(box)))
         || !prepare(toTarget))
         return;
     // One linear gradient over the whole rectangle: no bands, no seams.
@@ -756,12 +674,12 @@ void GdiDevice::gradientTriangle(const std::array<QPointF, 3>& corners, const st
     // of the triangle's box that shows; its edges clip the shading.
     const QTransform toPixels = logicalToDevice() * m_deviceToTarget * m_base;
     const QPolygonF triangle = toPixels.map(logical);
-    const QRect box = triangle.boundingRect().intersected(m_visible).toAlignedRect();
+    const QRect box = triangle.boundingRect().intersected(m_budget.visible()).toAlignedRect();
     const QPointF a = triangle[0], b = triangle[1], c = triangle[2];
     const double area = (b.x() - a.x()) * (c.y() - a.y()) - (c.x() - a.x()) * (b.y() - a.y());
-    constexpr double kShadedPixelCost = 5;
     if (box.isEmpty() || !(std::abs(area) > 1e-9)
-        || !afford(areaCost(box) + kShadedPixelCost * double(box.width()) * box.height()))
+        || !m_budget.afford(
+            m_budget.areaCost(box) + PlayBudget::ShadedPixelCost * double(box.width()) * box.height()))
         return;
     QImage shading(box.size(), QImage::Format_ARGB32_Premultiplied);
     if (shading.isNull())
@@ -833,7 +751,8 @@ void GdiDevice::drawImage(
         * QTransform::fromScale(destination.width() / source.width(), destination.height() / source.height())
         * QTransform::fromTranslate(destination.x(), destination.y());
     const QTransform imageToTarget = imageToLogical * toDevice * m_deviceToTarget;
-    if (!afford(areaCost((imageToTarget * m_base).mapRect(visible))) || !prepare(imageToTarget))
+    if (!m_budget.afford(m_budget.areaCost((imageToTarget * m_base).mapRect(visible)))
+        || !prepare(imageToTarget))
         return;
     if (const auto mode = imageComposition(rop);
         mode && m_painter->paintEngine()->hasFeature(QPaintEngine::RasterOpModes))

@@ -17,6 +17,7 @@
 
 #include "pictures/metafile/gdiobjects.h"
 #include "pictures/metafile/pagemapping.h"
+#include "pictures/metafile/playbudget.h"
 
 namespace gdi {
 constexpr int BackgroundTransparent = 1;
@@ -68,27 +69,9 @@ struct GdiState {
     std::optional<QPainterPath> clip; // target coordinates; none: the whole frame
 };
 
-// What one play of a metafile may cost, whatever its records ask for. A
-// file within the program's 256 MiB cap could otherwise keep gigabytes of
-// saved states or spend minutes drawing. Past these limits a play goes on
-// without drawing (or saving) more: the same picture at every play.
+// Saved states a play keeps; SaveDC past them is only counted.
 namespace gdi {
-// Saved states kept; SaveDC past them is only counted.
 constexpr std::size_t MaxSavedStates = 1024;
-// Records played; the rest are not looked at.
-constexpr std::uint64_t MaxRecordsPerPlay = std::uint64_t(1) << 19;
-// Points of shapes (a region's rectangle counts four), characters of text
-// and pixels of bitmaps decoded; a record that would take more is skipped.
-constexpr std::uint64_t MaxPointsPerPlay = std::uint64_t(1) << 21;
-constexpr std::uint64_t MaxCharactersPerPlay = std::uint64_t(1) << 20;
-constexpr std::uint64_t MaxBitmapPixelsPerPlay = std::uint64_t(1) << 26;
-// What the drawings of a play may cost Qt's raster engine, in nanoseconds
-// of one core as measured on the development machine (see edgeCost); the
-// play draws nothing from the drawing that would go past it on.
-constexpr double MaxDrawingCostPerPlay = 5e8;
-// A shape whose smooth (antialiased) edges would cost more than this is
-// drawn with hard edges, which cost a small part of it.
-constexpr double MaxSmoothShapeCost = 1e8;
 } // namespace gdi
 
 // A GDI device context drawing on a QPainter. Coordinates go logical
@@ -114,21 +97,11 @@ public:
     // (raster operations such as XOR): what it shows then depends on the
     // ground it is drawn on.
     bool readsDestination() const { return m_readsDestination; }
-    // Whether the play has spent what it may draw: nothing more will be
-    // drawn, and playing on is of no use.
-    bool spent() const;
-    // Saved states held (SaveDC), past ones only counted excluded.
+    // Saved states held (SaveDC); levels past gdi::MaxSavedStates are
+    // counted, not held.
     std::size_t savedStates() const { return m_saved.size(); }
-
-    // Take count points, characters or bitmap pixels from what the play
-    // may still decode (gdi::MaxPointsPerPlay and the like); false when
-    // that would be past it, and the record asking is then skipped.
-    bool takePoints(std::uint64_t count) { return take(m_points, count, gdi::MaxPointsPerPlay); }
-    bool takeCharacters(std::uint64_t count) { return take(m_characters, count, gdi::MaxCharactersPerPlay); }
-    bool takeBitmapPixels(std::uint64_t count)
-    {
-        return take(m_bitmapPixels, count, gdi::MaxBitmapPixelsPerPlay);
-    }
+    // What this play may still decode and draw.
+    PlayBudget& budget() { return m_budget; }
 
     void setMapMode(int mode);
     void setWorldTransform(const QTransform& transform);
@@ -205,29 +178,8 @@ private:
     // false when the drawing mode draws nothing.
     bool prepare(const QTransform& drawToTarget);
     void combineClip(const QPainterPath& targetPath, int mode);
-    static bool take(std::uint64_t& taken, std::uint64_t count, std::uint64_t limit)
-    {
-        if (count > limit - taken)
-            return false;
-        taken += count;
-        return true;
-    }
     // Notes a drawing's raster operation, painting or not.
     void noteComposition(std::optional<QPainter::CompositionMode> mode);
-    // Takes the estimated cost of a drawing (nanoseconds) from what the
-    // play may still spend; false when that would be past it: that drawing
-    // and all later ones are then skipped.
-    bool afford(double cost);
-    // The cost of filling area pixels of the target (in the painter's
-    // device pixels, before clipping) and of a drawing's fixed part.
-    double areaCost(const QRectF& area) const;
-    // What Qt's rasteriser spends on a shape's edges (path mapped to device
-    // pixels by toDevice), smooth or hard.
-    struct EdgeCost {
-        double smooth = 0;
-        double hard = 0;
-    };
-    EdgeCost edgeCost(const QPainterPath& path, const QTransform& toDevice);
     QPainterPath arcPath(const QRectF& box, QPointF start, QPointF end, ArcKind kind) const;
 
     QPainter* m_painter;
@@ -238,10 +190,7 @@ private:
     GdiState m_state;
     std::vector<GdiState> m_saved;
     std::int64_t m_uncountedSaves = 0; // SaveDC levels past MaxSavedStates
-    std::uint64_t m_points = 0, m_characters = 0, m_bitmapPixels = 0;
-    double m_spent = 0; // nanoseconds, as afford estimates them
-    std::vector<int> m_rowEdges; // edgeCost's count of edges by row
-    QRectF m_visible; // the target in device pixels
+    PlayBudget m_budget;
     bool m_readsDestination = false;
     bool m_clipDirty = true;
     bool m_inPath = false;

@@ -40,10 +40,9 @@ void GdiDevice::textOut(QPointF reference, const QString& text, const QList<doub
         return;
 
     const QTransform toTarget = toDevice * m_deviceToTarget;
-    // Laying out and drawing a character costs some half a microsecond.
-    const double cost
-        = areaCost(opaqueRect ? (toTarget * m_base).mapRect(rect) : QRectF()) + 500.0 * text.size();
-    if (!afford(cost) || !prepare(toTarget))
+    const double cost = m_budget.areaCost(opaqueRect ? (toTarget * m_base).mapRect(rect) : QRectF())
+        + PlayBudget::CharacterCost * double(text.size());
+    if (!m_budget.afford(cost) || !prepare(toTarget))
         return;
     if (opaqueRect)
         m_painter->fillRect(rect.normalized(), m_state.backgroundColour);

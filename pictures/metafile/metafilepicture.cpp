@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "pictures/imagememorypool.h"
 #include "pictures/picturedrawing.h"
 
 namespace {
@@ -36,8 +37,10 @@ void MetafilePicture::draw(QPainter& painter, const QRect& target) const
     if (!m_readsDestination && qint64(size.width()) * size.height() <= kMaxKeptPixels) {
         if (m_shown.size() != size) {
             m_shown = QImage(); // free the old play before making the new one
-            QImage image(size, QImage::Format_ARGB32_Premultiplied);
-            if (!image.isNull()) {
+            // Memory already paged in: a fresh screenful costs more to map
+            // than to draw most metafiles.
+            QImage image = ImageMemoryPool::take(size);
+            if (!image.isNull() && image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied)) {
                 image.fill(Qt::transparent);
                 QPainter onImage(&image);
                 play(onImage, QRectF(QPointF(0, 0), QSizeF(size)));

@@ -135,7 +135,8 @@ void WmfPlayback::create(GdiObject object)
 
 QImage WmfPlayback::image(const DibLayout& layout, std::uint64_t key)
 {
-    if (!m_device.painting() || !m_device.takeBitmapPixels(std::uint64_t(layout.width) * layout.height))
+    if (!m_device.painting()
+        || !m_device.budget().takeBitmapPixels(std::uint64_t(layout.width) * layout.height))
         return {};
     if (!m_cache)
         return decodeDib(layout);
@@ -153,7 +154,7 @@ void WmfPlayback::textOut(ByteReader& r)
     const ByteReader string = r.take(std::uint64_t(length));
     r.skip(length % 2);
     const QPointF reference = pointYX(r);
-    if (m_device.takeCharacters(std::uint64_t(length)))
+    if (m_device.budget().takeCharacters(std::uint64_t(length)))
         m_device.textOut(reference, decodeAnsi(string), {}, 0, QRectF());
 }
 
@@ -173,7 +174,7 @@ void WmfPlayback::extTextOut(ByteReader& r)
     }
     const ByteReader string = r.take(std::uint64_t(length));
     r.skip(std::min<std::uint64_t>(length % 2, r.remaining()));
-    if (!m_device.takeCharacters(std::uint64_t(length)))
+    if (!m_device.budget().takeCharacters(std::uint64_t(length)))
         return;
     QList<double> dx;
     if (r.remaining() >= std::uint64_t(length) * 2) {
@@ -371,7 +372,7 @@ void WmfPlayback::record(std::uint16_t function, ByteReader record, std::uint64_
         const std::int16_t count = r.i16();
         if (count < 0)
             throwBadMetafile();
-        if (!m_device.takePoints(std::uint64_t(count)))
+        if (!m_device.budget().takePoints(std::uint64_t(count)))
             break;
         const QPolygonF pts = points(r, std::uint64_t(count));
         if (function == MetaPolygon)
@@ -386,7 +387,7 @@ void WmfPlayback::record(std::uint16_t function, ByteReader record, std::uint64_
         std::uint64_t total = 0;
         for (ByteReader each = counts; each.remaining() > 0;)
             total += each.u16();
-        if (!m_device.takePoints(total))
+        if (!m_device.budget().takePoints(total))
             break;
         QList<QPolygonF> parts;
         parts.reserve(polygons);
@@ -597,8 +598,8 @@ void WmfPlayer::play(GdiDevice& device, DibCache* cache, bool followWindow) cons
     WmfPlayback playback(device, cache, followWindow);
     const ByteReader stream = ByteReader(m_bytes).window(0, m_end);
     std::uint64_t offset = m_start + MetaHeaderSize;
-    for (std::uint64_t played = 0; offset < m_end && played < gdi::MaxRecordsPerPlay && !device.spent();
-         ++played) {
+    for (std::uint64_t played = 0;
+         offset < m_end && played < gdi::MaxRecordsPerPlay && !device.budget().spent(); ++played) {
         ByteReader head = stream.window(offset, 6);
         const std::uint64_t words = head.u32();
         const std::uint16_t function = head.u16();
