@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <sodium.h>
@@ -45,6 +46,31 @@ std::string thousands(std::size_t value)
 
 } // namespace
 
+std::size_t Utf8Length(QStringView text)
+{
+    // One byte per unit, one more from U+0080 and one more from U+0800: a
+    // surrogate counts three, as U+FFFD does for a lone one. Only a valid
+    // pair (four bytes for the two units, not six) needs a second look.
+    const char16_t* const units = text.utf16();
+    const auto count = static_cast<std::size_t>(text.size());
+    std::size_t bytes = count;
+    std::size_t surrogates = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char16_t unit = units[i];
+        bytes += std::size_t(unit >= 0x80) + std::size_t(unit >= 0x800);
+        surrogates += std::size_t((unit & 0xF800) == 0xD800);
+    }
+    if (surrogates == 0)
+        return bytes;
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        if (QChar::isHighSurrogate(units[i]) && QChar::isLowSurrogate(units[i + 1])) {
+            bytes -= 2;
+            ++i;
+        }
+    }
+    return bytes;
+}
+
 SecureBytes EncodePlainTable(const PlainTable& table)
 {
     if (table.size() > kMaxSealedRows)
@@ -56,42 +82,46 @@ SecureBytes EncodePlainTable(const PlainTable& table)
     };
     const KaldrinoError tooLarge("Le tableau est trop grand pour être enregistré chiffré");
 
-    // The cells go straight into guarded memory, with no copy anywhere else:
-    // room for the most UTF-8 each could take, then the bytes written. Every
-    // UTF-16 unit takes at least one byte, so a cell or a table already too
-    // long in units is refused before anything is encoded.
+    // The cells go straight into guarded memory, with no copy anywhere else.
+    // Their UTF-8 length is counted first, so that the block is hardly larger
+    // than the table: a bound of three bytes per unit would have locked,
+    // wiped and unmapped about three times the memory at every save. The
+    // spare room of the largest cell's bound keeps each write within the
+    // block even if a count were ever wrong; a wrong count is caught below.
     QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    std::size_t least = kCountBytes;
-    std::size_t room = kCountBytes;
+    std::size_t length = kCountBytes;
+    std::size_t spare = 0;
     for (std::size_t row = 0; row < table.size(); ++row) {
         for (const QString& text : table[row]) {
-            const auto units = static_cast<std::size_t>(text.size());
-            if (units > kMaxSealedCellBytes)
+            if (static_cast<std::size_t>(text.size()) > kMaxSealedCellBytes)
                 throw cellTooLong(row);
-            least += kCountBytes + units;
-            room += kCountBytes + static_cast<std::size_t>(utf8.requiredSpace(text.size()));
+            const std::size_t bytes = Utf8Length(text);
+            if (bytes > kMaxSealedCellBytes)
+                throw cellTooLong(row);
+            length += kCountBytes + bytes;
+            spare = std::max(spare, static_cast<std::size_t>(utf8.requiredSpace(text.size())));
         }
     }
-    if (paddedLength(least) > kMaxSealedTableBytes)
+    if (paddedLength(length) > kMaxSealedTableBytes)
         throw tooLarge;
 
-    SecureBytes out(paddedLength(room));
+    SecureBytes out(paddedLength(length + spare));
     unsigned char* at = out.data();
     putCount(at, table.size());
     at += kCountBytes;
     for (std::size_t row = 0; row < table.size(); ++row) {
         for (const QString& text : table[row]) {
             char* const begin = reinterpret_cast<char*>(at + kCountBytes);
+            const auto room = static_cast<std::size_t>(out.data() + out.size() - at) - kCountBytes;
+            if (room < static_cast<std::size_t>(utf8.requiredSpace(text.size())))
+                throw std::logic_error("table encoding room");
             const auto bytes = static_cast<std::size_t>(utf8.appendToBuffer(begin, text) - begin);
-            if (bytes > kMaxSealedCellBytes)
-                throw cellTooLong(row);
             putCount(at, bytes);
             at += kCountBytes + bytes;
         }
     }
-    const auto length = static_cast<std::size_t>(at - out.data());
-    if (paddedLength(length) > kMaxSealedTableBytes)
-        throw tooLarge;
+    if (static_cast<std::size_t>(at - out.data()) != length)
+        throw std::logic_error("table encoding length");
     std::size_t padded = 0;
     if (sodium_pad(&padded, out.data(), length, kSealedTablePadding, out.size()) != 0
         || padded != paddedLength(length))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -21,6 +22,10 @@ inline constexpr std::size_t kMaxSealedTableBytes = std::size_t(32) << 20;
 // The encoded table is padded to a multiple of this, so that the file's
 // size tells the table's size only to within this many bytes.
 inline constexpr std::size_t kSealedTablePadding = 512;
+
+// The bytes UTF-8 takes for `text`, as the encoding below writes it: a
+// surrogate that is not half of a pair counts as U+FFFD.
+std::size_t Utf8Length(QStringView text);
 
 // The row count (32 bits, little-endian), then each cell, row by row, as
 // its UTF-8 length (32 bits, little-endian) and bytes; padded with

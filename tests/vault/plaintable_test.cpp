@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStringEncoder>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,6 +69,41 @@ TEST(PlainTable, ACellOverTheLimitIsRefusedNamingItsRow)
             "Le texte de la ligne 2 dépasse 4\u00A0096 octets : raccourcissez-le pour l'enregistrer dans le "
             "tableau chiffré");
     }
+}
+
+TEST(PlainTable, CountsTheUtf8ItWritesForAnyUnits)
+{
+    const char16_t high = 0xD83D;
+    const char16_t low = 0xDE00;
+    const std::u16string texts[] = {
+        u"",
+        u"abc",
+        u"\u00E9t\u00E9", // two bytes each
+        u"\u20AC\u4E00\uFFFF", // three bytes each
+        std::u16string { high, low }, // a pair: four bytes
+        std::u16string { high }, // alone at the end
+        std::u16string { low, high }, // wrong order: two lone ones
+        std::u16string { high, high, low, u'x' },
+        std::u16string { u'a', low, low, high, low, high },
+        std::u16string(300, high) + u"\u00E9",
+    };
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    for (const std::u16string& units : texts) {
+        const QString text = QString::fromUtf16(units.data(), qsizetype(units.size()));
+        const QByteArray written = utf8.encode(text);
+        EXPECT_EQ(Utf8Length(text), std::size_t(written.size())) << text.toStdString();
+
+        // A lone surrogate is stored as U+FFFD, as the encoder writes it.
+        const PlainTable table { { text, QStringLiteral("x") } };
+        const PlainTable back = decoded(EncodePlainTable(table));
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(back[0][0], QString::fromUtf8(written)) << text.toStdString();
+    }
+
+    // Units under the limit whose UTF-8 is over it: 1,366 lone surrogates
+    // take 4,098 bytes.
+    const PlainTable lone { { QString(1366, QChar(high)), QString() } };
+    EXPECT_THROW(EncodePlainTable(lone), KaldrinoError);
 }
 
 // Bytes laid out by hand: counts and lengths little-endian, then the
