@@ -11,6 +11,7 @@
 namespace {
 
 bool s_requested = false;
+bool s_closingModals = false;
 
 // The modal windows shown through ExecModal, outermost first.
 std::vector<QPointer<QDialog>>& openModals()
@@ -61,7 +62,7 @@ bool TerminationRequested()
 
 int ExecModal(QDialog& dialog)
 {
-    if (s_requested)
+    if (s_requested || s_closingModals)
         return QDialog::Rejected;
 
     auto& modals = openModals();
@@ -70,12 +71,36 @@ int ExecModal(QDialog& dialog)
     modals.erase(std::remove_if(modals.begin(), modals.end(),
                      [&](const QPointer<QDialog>& p) { return p.isNull() || p == &dialog; }),
         modals.end());
-    return s_requested ? int(QDialog::Rejected) : result;
+    return s_requested || s_closingModals ? int(QDialog::Rejected) : result;
+}
+
+void CloseModalWindows()
+{
+    s_closingModals = true;
+    // done() rather than reject(): the setup dialog refuses reject() short
+    // of termination.
+    auto& modals = openModals();
+    for (auto it = modals.rbegin(); it != modals.rend(); ++it) {
+        if (QDialog* dialog = it->data(); dialog && dialog->isVisible())
+            dialog->done(QDialog::Rejected);
+    }
+}
+
+void EndClosingModalWindows()
+{
+    s_closingModals = false;
+}
+
+bool ModalWindowOpen()
+{
+    const auto& modals = openModals();
+    return std::any_of(modals.begin(), modals.end(), [](const QPointer<QDialog>& p) { return !p.isNull(); });
 }
 
 void resetTerminationForTesting()
 {
     s_requested = false;
+    s_closingModals = false;
     openModals().clear();
     // exit() outside the main loop leaves the thread's "quit now" mark set, so
     // every later event loop would return at once; only a run of the main loop
