@@ -13,6 +13,9 @@ inline constexpr const char* kPictureFolderKey = "CheminImagesPerso";
 // "1" while the table window draws passwords as bullets; "0" or absent
 // otherwise.
 inline constexpr const char* kMaskPasswordsKey = "masquer";
+// Minutes without input after which the table locks, "0" for never; absent
+// or unreadable means 5 (vault/viewsettings.h).
+inline constexpr const char* kLockMinutesKey = "verrouillage";
 // The encrypted vault's section (vault/sealedsection.h): plain name, plain
 // keys. A file that holds it is an encrypted vault.
 inline constexpr const char* kSealedSection = "coffre";
