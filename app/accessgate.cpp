@@ -219,33 +219,40 @@ bool askForTheSecret(MainFormFields& fields, TGraphPass& graphPass, TShowGraph& 
         ExecModal(graphPass);
         break;
     case GateBranch::Verify:
-        showGraph.ImagePath = picturePath;
         MessageDlg(VerifyInvitation(), MsgKind::Information, MsgButtons::Ok);
-        showGraph.Mode = ShowGraphMode::Verify;
-        if (sealed) {
-            showGraph.Verifier = SealedSecretVerifier(*sealed,
-                [&fields](std::shared_ptr<SealedVault> opened) { fields.Sealed = std::move(opened); });
-        }
-        for (;;) {
-            ExecModal(showGraph);
-            fields.AccessGranted = showGraph.Recognized;
-            if (fields.AccessGranted)
-                break;
-            if (!ShowAgainAfterRefusal(
-                    MessageDlg(RetryQuestion(), MsgKind::Confirmation, MsgButtons::YesNo))) {
-                showGraph.Verifier = nullptr;
-                return sealed && offerTheRecoveryCode(fields, graphPass, *sealed, &showGraph);
-            }
-        }
-        showGraph.Verifier = nullptr;
+        fields.AccessGranted = VerifyTheClicks(fields, showGraph, picturePath, sealed);
+        if (!fields.AccessGranted)
+            return sealed && offerTheRecoveryCode(fields, graphPass, *sealed, &showGraph);
         break;
     }
     return true;
 }
 
-// Fills the window's table; what the load found amiss is shown once the
-// table is in, and the window opens on it all the same.
-void loadTheTable(TMainForm& mainForm)
+} // namespace
+
+bool VerifyTheClicks(MainFormFields& fields, TShowGraph& showGraph, const QString& picturePath,
+    const std::optional<SealedHeader>& sealed)
+{
+    showGraph.ImagePath = picturePath;
+    showGraph.Mode = ShowGraphMode::Verify;
+    if (sealed) {
+        showGraph.Verifier = SealedSecretVerifier(
+            *sealed, [&fields](std::shared_ptr<SealedVault> opened) { fields.Sealed = std::move(opened); });
+    }
+    bool recognized = false;
+    for (;;) {
+        ExecModal(showGraph);
+        recognized = showGraph.Recognized;
+        if (recognized
+            || !ShowAgainAfterRefusal(MessageDlg(RetryQuestion(), MsgKind::Confirmation, MsgButtons::YesNo)))
+            break;
+    }
+    showGraph.Verifier = nullptr;
+    return recognized;
+}
+
+// The window opens on the table all the same.
+void LoadTheTable(TMainForm& mainForm)
 {
     TableLoadNotice notice;
     try {
@@ -257,8 +264,6 @@ void loadTheTable(TMainForm& mainForm)
     if (notice.rowCountUnreadable)
         MessageDlg(RecountedRowsWarning(notice.entryRows), MsgKind::Warning, MsgButtons::Ok);
 }
-
-} // namespace
 
 void RunAccessGate(TMainForm& mainForm, TGraphPass& graphPass, TShowGraph& showGraph)
 {
@@ -286,7 +291,7 @@ void RunAccessGate(TMainForm& mainForm, TGraphPass& graphPass, TShowGraph& showG
     }
 
     mainForm.ApplyVaultLimits();
-    loadTheTable(mainForm);
+    LoadTheTable(mainForm);
 
     StringGrid& grid = *mainForm.Grille;
     if (grid.rowCount() == 2 && grid.cell(0, 1).isEmpty() && grid.cell(1, 1).isEmpty()) {

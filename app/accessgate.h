@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "shell/messagebox.h"
+#include "vault/sealedsection.h"
 
 class TGraphPass;
 class TMainForm;
 class TShowGraph;
+struct MainFormFields;
 
 // What the access gate does with the vault file as it finds it.
 enum class GateBranch {
@@ -51,6 +54,19 @@ QString UnshowablePictureQuestion(const QString& picturePath, const QString& err
 
 // The warning shown after a load whose stored row count was unreadable.
 QString RecountedRowsWarning(int entryRows);
+
+// The click-secret screen in "verif" mode on the picture at picturePath,
+// shown again after clicks it did not recognise for as long as the user
+// answers "&Oui" to RetryQuestion. The clicks of an encrypted vault (sealed)
+// must unwrap its data key, which fields.Sealed then holds; otherwise the
+// vault's stored secret decides. Returns whether the clicks were
+// recognised.
+bool VerifyTheClicks(MainFormFields& fields, TShowGraph& showGraph, const QString& picturePath,
+    const std::optional<SealedHeader>& sealed);
+
+// Loads the vault's table into the window; what the load found amiss is
+// shown once the table is in.
+void LoadTheTable(TMainForm& mainForm);
 
 // The main window's FormShow: decides from the vault file, shows the setup
 // dialog or the click-secret screen, then either loads the table into the
