@@ -7,10 +7,11 @@
 
 // GraphPass is handed ShowGraph before ShowGraph is built; it only keeps the
 // reference until it is shown, by which time all three windows exist.
-ProgramWindows::ProgramWindows(const QString& appDir)
+ProgramWindows::ProgramWindows(const QString& appDir, IdleTimer::Clock clock)
     : MainForm(appDir)
     , GraphPass(MainForm.Fields, ShowGraph)
     , ShowGraph(MainForm.Fields)
+    , Lock(MainForm, ShowGraph, std::move(clock))
 {
     MainForm.setGraphPass(&GraphPass);
     MainForm.onFormShow = [this] { RunAccessGate(MainForm, GraphPass, ShowGraph); };

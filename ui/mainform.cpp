@@ -33,6 +33,7 @@
 #include "ui/findfield.h"
 #include "ui/findtext.h"
 #include "ui/gridtable.h"
+#include "ui/lockdelaymenu.h"
 #include "ui/urllabel.h"
 #include "vault/encryptdecrypt.h"
 #include "vault/inifile.h"
@@ -249,10 +250,17 @@ void TMainForm::setUpGrid()
     GeneratePasswordAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     addAction(GeneratePasswordAction);
     connect(GeneratePasswordAction, &QAction::triggered, this, &TMainForm::GeneratePasswordClick);
+    LockAction = new QAction(QStringLiteral("Verrouiller maintenant"), this);
+    LockAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    addAction(LockAction);
+    LockDelay = new LockDelayMenu([this] { return vault::vaultPath(Fields.AppDir); }, this);
     Grille->onContextMenu = [this](QMenu& menu, int, int) {
         menu.addSeparator();
         menu.addAction(GeneratePasswordAction);
         menu.addAction(MaskPasswordsAction);
+        menu.addSeparator();
+        menu.addAction(LockAction);
+        menu.addMenu(LockDelay);
     };
 
     UndoDeleteAction = addGridAction(QStringLiteral("Annuler la suppression"), [this] { UndoDelete(); });
@@ -324,6 +332,7 @@ TableLoadNotice TMainForm::LoadTable()
         MaskPasswordsAction->setChecked(ReadMaskPasswords(path));
     }
     Grille->setColumnMask(1, MaskPasswordsAction->isChecked() ? kMask : QString());
+    LockDelay->setMinutes(ReadLockMinutes(path));
     if (Fields.Sealed) {
         const TIniFile ini(path);
         PlainTableToGrid(Fields.Sealed->openTable(ReadSealedSection(ini)), *Grille);

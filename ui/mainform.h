@@ -8,6 +8,7 @@
 #include "vault/tablestore.h"
 
 class FindField;
+class LockDelayMenu;
 class QAction;
 class QDialog;
 class QFrame;
@@ -79,6 +80,10 @@ public:
     // row, after a question when it has one, saved at once.
     void GeneratePasswordClick();
     QAction* GeneratePasswordAction;
+    // "Verrouiller maintenant" (Ctrl+L) and "Verrouillage automatique", the
+    // delay without input: what they do is the program's lock.
+    QAction* LockAction;
+    LockDelayMenu* LockDelay;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -146,7 +146,9 @@ TEST_F(DailyUseTest, CopiesMarkOnlyThePasswordAsASecret)
             EXPECT_EQ(offered,
                 QStringList({ QStringLiteral("Copier"), QStringLiteral("Copier le mot de passe"), QString(),
                     QStringLiteral("Générer un mot de passe"), QStringLiteral("Masquer les mots de passe"),
-                    QString(), QStringLiteral("Annuler la suppression"), QStringLiteral("Exporter..."),
+                    QString(), QStringLiteral("Verrouiller maintenant"),
+                    QStringLiteral("Verrouillage automatique"), QString(),
+                    QStringLiteral("Annuler la suppression"), QStringLiteral("Exporter..."),
                     QStringLiteral("Importer...") }))
                 << c.name;
         } else {
