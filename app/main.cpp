@@ -1,6 +1,7 @@
 #include <QTimer>
 #include <chrono>
 
+#include "app/desktoplockwatch.h"
 #include "app/leftovers.h"
 #include "app/processhardening.h"
 #include "app/programwindows.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     if (instance.held())
         RemoveLeftoverTemporaries(ExecutableFolder(), started);
     ProgramWindows windows(ExecutableFolder());
+    const DesktopLockWatch desktopLock([&windows] { windows.Lock.lockNow(); });
 
     // The main window is shown from inside the event loop: the setup
     // dialog's Quit, during the gate, ends that loop and so the program.

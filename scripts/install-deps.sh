@@ -14,6 +14,9 @@ packages=(
   fonts-liberation fonts-dejavu-core fontconfig
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libuemf-dev
+  # a private message bus for the desktop-lock watch's test (Qt's D-Bus
+  # module itself comes with qt6-base-dev)
+  dbus-daemon
   # whole-program runs under a virtual display
   xvfb xauth xdotool x11-utils imagemagick xclip
   # whole-program runs on real desktops: an X11 window manager, a Wayland
