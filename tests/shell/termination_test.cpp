@@ -111,4 +111,39 @@ TEST_F(Termination, ExecModalIsTheRealModalLoopOtherwise)
     EXPECT_FALSE(TerminationRequested());
 }
 
+// The lock's closing: a box inside a dialog that refuses reject(), both
+// closed at once as Cancel; a box asked for while they unwind closes at
+// once too, and windows show again once the closing ends. Nothing of it
+// asks the program to end.
+TEST_F(Termination, ClosingTheModalWindowsAnswersCancelWithoutEndingTheProgram)
+{
+    class Stubborn : public QDialog {
+    public:
+        void reject() override { }
+    };
+    Stubborn dialog;
+    MsgResult boxResult = MsgResult::Ok;
+    MsgResult laterBox = MsgResult::Ok;
+    bool openWhileUnwinding = false;
+    whenModal([&](QWidget* w) { return w == &dialog; },
+        [&](QWidget*) {
+            whenModal<QMessageBox>([&](QMessageBox*) { CloseModalWindows(); });
+            boxResult = MessageDlg(QStringLiteral("Supprimer ?"), MsgKind::Confirmation, MsgButtons::YesNo);
+            laterBox = MessageDlg(QStringLiteral("Et ensuite ?"), MsgKind::Confirmation, MsgButtons::YesNo);
+            openWhileUnwinding = ModalWindowOpen();
+        });
+    EXPECT_EQ(ExecModal(dialog), QDialog::Rejected);
+    EXPECT_EQ(boxResult, MsgResult::Cancel);
+    EXPECT_EQ(laterBox, MsgResult::Cancel);
+    EXPECT_TRUE(openWhileUnwinding); // the dialog's loop was still running
+    EXPECT_FALSE(ModalWindowOpen());
+    EXPECT_FALSE(dialog.isVisible());
+
+    EndClosingModalWindows();
+    QDialog again;
+    whenModal([&](QWidget* w) { return w == &again; }, [&](QWidget*) { again.accept(); });
+    EXPECT_EQ(ExecModal(again), QDialog::Accepted);
+    EXPECT_FALSE(TerminationRequested());
+}
+
 } // namespace
