@@ -45,7 +45,8 @@ IdleTimer::IdleTimer(
     , m_clock(clock ? std::move(clock) : Clock(&TickCount))
 {
     m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::CoarseTimer);
+    // A coarse timer may be late by 5 %, three seconds in a minute.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &IdleTimer::look);
 }
 
