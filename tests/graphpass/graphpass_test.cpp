@@ -1160,7 +1160,10 @@ TEST_F(Encryption, OkEncryptsWithTheNewClicksAfterTheRecoveryCode)
 TEST_F(Encryption, EncryptingDeletesTheScrambledVersionsAndLaterOnesAreEncrypted)
 {
     minutesApart();
-    SaveTable(fields.IniPath, MemoryTable({ { "Description", "Mot de passe" }, { "Banque", "Zorglub42" } }));
+    // A row more: the same table saved within the same millisecond would
+    // draw the same decoys and change nothing.
+    SaveTable(fields.IniPath,
+        MemoryTable({ { "Description", "Mot de passe" }, { "Banque", "Zorglub42" }, { "Poste", "Colis7" } }));
     ASSERT_EQ(versions(), (QStringList { "kaldrino.ini.1", "kaldrino.ini.2" }));
     ASSERT_NE(readBytes(fields.IniPath + ".1").find(EncryptText("Zorglub42")), std::string::npos);
 
