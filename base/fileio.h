@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/versionrule.h"
+
 // Whole-file reading and atomic replacement for the vault file, and the
 // bounded, non-blocking read of the other files the program reads.
 namespace base {
@@ -56,15 +58,39 @@ bool replaceFileAtomically(const QString& path, std::string_view content);
 using ContentProducer = std::function<void(const std::function<void(std::string_view)>& put)>;
 bool replaceFileAtomically(const QString& path, const ContentProducer& produce);
 
+// What a replacement does with the previous versions of the file it
+// replaces (base/versionrule.h), which lie beside the file itself (beyond a
+// link that passes the rule above, beside what it leads to).
+enum class PreviousVersions {
+    // Keeps the replaced file as version 1 when one is due: copied, owner
+    // only, with the time it was last written, under a temporary name before
+    // the replacement, and renamed into place once the new file is. A save
+    // that fails leaves the versions as they were. Refused when a version's
+    // name holds anything but a regular file of the user's own.
+    Keep,
+    // Deletes every version before the new file lands, for content that
+    // must not live beside older ones: should the replacement then fail,
+    // the old file stays, its versions gone.
+    Delete,
+};
+
+// Same, for the vault, whose previous versions are kept or deleted.
+bool replaceFileAtomically(const QString& path, const ContentProducer& produce, PreviousVersions versions);
+
 // Same, for a file the user names outside the program's folder (an
 // export): a link at path is never followed, whoever owns it.
 bool replaceFileAtomicallyNoLink(const QString& path, std::string_view content);
 
-// The steps of a replacement that a test can make fail.
-enum class WriteStep { CreateTemp, Write, Sync, Rename };
+// The steps of a replacement that a test can make fail. Versions: the copy
+// of the replaced file as a version, or the deletion of the versions.
+enum class WriteStep { CreateTemp, Write, Sync, Versions, Rename };
 
 // Test seam: called before each step; returning true makes that step fail
 // as the system would. An empty function restores normal behaviour.
 void setWriteFailureForTesting(std::function<bool(WriteStep)> fail);
+
+// Test seam: the time a version's age is measured against. An empty
+// function restores the system clock.
+void setVersionClockForTesting(std::function<VersionTime()> clock);
 
 } // namespace base

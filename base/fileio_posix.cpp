@@ -7,11 +7,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 #include "base/temporaryname.h"
+#include "base/versionkeeper_posix.h"
 
 namespace base {
 
@@ -295,7 +297,8 @@ bool fileHolds(const QString& path, std::string_view expected)
 }
 
 namespace {
-bool replaceAt(const QString& path, const ContentProducer& produce, bool followLinks);
+bool replaceAt(const QString& path, const ContentProducer& produce, bool followLinks,
+    std::optional<PreviousVersions> versions);
 } // namespace
 
 bool replaceFileAtomically(const QString& path, std::string_view content)
@@ -306,60 +309,58 @@ bool replaceFileAtomically(const QString& path, std::string_view content)
 
 bool replaceFileAtomically(const QString& path, const ContentProducer& produce)
 {
-    return replaceAt(path, produce, true);
+    return replaceAt(path, produce, true, std::nullopt);
+}
+
+bool replaceFileAtomically(const QString& path, const ContentProducer& produce, PreviousVersions versions)
+{
+    return replaceAt(path, produce, true, versions);
 }
 
 bool replaceFileAtomicallyNoLink(const QString& path, std::string_view content)
 {
     return replaceAt(
-        path, [content](const std::function<void(std::string_view)>& put) { put(content); }, false);
+        path, [content](const std::function<void(std::string_view)>& put) { put(content); }, false,
+        std::nullopt);
 }
 
 namespace {
 
-bool replaceAt(const QString& path, const ContentProducer& produce, bool followLinks)
+// Writes what produce puts into a new file beside `name` in folder, under a
+// temporary name (base/temporaryname.h), for its owner only, flushed to the
+// disk; timesOf, when given, lends it its access and modification times.
+// Returns that name, or an empty one when the file could not be made, and
+// then nothing is left; an exception from produce is passed on the same
+// way. injectable: whether the test seam's first three steps apply.
+QByteArray writeTemporary(int folder, const QByteArray& name, const ContentProducer& produce,
+    const struct stat* timesOf, bool injectable)
 {
-    Place place;
-    if (locate(QFile::encodeName(path), place, followLinks) != Found::Ok)
-        return false;
-    const int folder = place.folder.get();
-    const char* name = place.name.constData();
-    if (place.exists) {
-        if (!S_ISREG(place.st.st_mode))
-            return false;
-        // A file marked read-only stays as it is, even for a user (root)
-        // whom the system would let replace it.
-        if ((place.st.st_mode & 0222) == 0
-            || ::faccessat(folder, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
-            return false;
-    }
-
-    if (injectedFailure(WriteStep::CreateTemp))
-        return false;
+    if (injectable && injectedFailure(WriteStep::CreateTemp))
+        return {};
     // The temporary file is made in the same folder, never through a link,
     // and for its owner only: umask cannot widen 0600, and fchmod undoes
     // whatever it narrowed.
     QByteArray temp;
     Fd fd;
     for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
-        temp = temporaryNameFor(place.name, QRandomGenerator::global()->generate());
+        temp = temporaryNameFor(name, QRandomGenerator::global()->generate());
         fd = Fd(
             ::openat(folder, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd && errno != EEXIST)
-            return false;
+            return {};
     }
     if (!fd)
-        return false;
+        return {};
 
-    auto fail = [&] {
+    auto fail = [&]() -> QByteArray {
         fd.close();
         ::unlinkat(folder, temp.constData(), 0);
-        return false;
+        return {};
     };
 
     if (::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0)
         return fail();
-    bool written = !injectedFailure(WriteStep::Write);
+    bool written = !(injectable && injectedFailure(WriteStep::Write));
     if (written) {
         // The producer may throw: the half-written temporary file goes, the
         // old file stays as it was, and the caller sees the exception.
@@ -377,19 +378,124 @@ bool replaceAt(const QString& path, const ContentProducer& produce, bool followL
     }
     if (!written)
         return fail();
-    if (injectedFailure(WriteStep::Sync) || ::fsync(fd.get()) != 0)
+    if (timesOf) {
+        // Only what a file manager shows: a failure changes nothing else.
+        const struct timespec times[2] = { timesOf->st_atim, timesOf->st_mtim };
+        (void)::futimens(fd.get(), times);
+    }
+    if ((injectable && injectedFailure(WriteStep::Sync)) || ::fsync(fd.get()) != 0)
         return fail();
     if (!fd.close())
         return fail();
-    // rename never follows a link at the name it replaces.
-    if (injectedFailure(WriteStep::Rename) || ::renameat(folder, temp.constData(), folder, name) != 0)
-        return fail();
+    return temp;
+}
 
-    // The new name must survive a power cut too. Once renamed the content
-    // is in place whatever this reports, so a failure here is not an error.
+// A copy of the file found at place, under a temporary name beside it, or
+// an empty name. It is opened without following a link and copied only
+// while it is still that file, in pieces, never more than a vault can be.
+QByteArray copyToTemporary(int folder, const Place& place)
+{
+    const Fd in(
+        ::openat(folder, place.name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    struct stat st { };
+    if (!in || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || !sameFile(st, place.st))
+        return {};
+    struct Unreadable { };
+    try {
+        return writeTemporary(
+            folder, place.name,
+            [&](const std::function<void(std::string_view)>& put) {
+                const std::unique_ptr<char[]> piece(new char[kPiece]);
+                qint64 total = 0;
+                for (;;) {
+                    const ssize_t n = ::read(in.get(), piece.get(), kPiece);
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n < 0)
+                        throw Unreadable {};
+                    if (n == 0)
+                        return;
+                    total += n;
+                    if (total > kMaxVaultBytes)
+                        throw Unreadable {};
+                    put(std::string_view(piece.get(), static_cast<std::size_t>(n)));
+                }
+            },
+            &st, false);
+    } catch (const Unreadable&) {
+        return {};
+    }
+}
+
+// Makes what was renamed in the folder survive a power cut too.
+void syncFolder(int folder)
+{
     const Fd dir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir)
         (void)::fsync(dir.get());
+}
+
+bool replaceAt(const QString& path, const ContentProducer& produce, bool followLinks,
+    std::optional<PreviousVersions> versions)
+{
+    Place place;
+    if (locate(QFile::encodeName(path), place, followLinks) != Found::Ok)
+        return false;
+    const int folder = place.folder.get();
+    const char* name = place.name.constData();
+    if (place.exists) {
+        if (!S_ISREG(place.st.st_mode))
+            return false;
+        // A file marked read-only stays as it is, even for a user (root)
+        // whom the system would let replace it.
+        if ((place.st.st_mode & 0222) == 0
+            || ::faccessat(folder, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+    }
+
+    std::optional<VersionKeeper> keeper;
+    bool keep = false;
+    if (versions) {
+        keeper.emplace(folder, place.name);
+        if (*versions == PreviousVersions::Keep) {
+            if (!keeper->inspect())
+                return false;
+            keep = place.exists && keeper->due(versionClockNow());
+        }
+    }
+
+    const QByteArray temp = writeTemporary(folder, place.name, produce, nullptr, true);
+    if (temp.isEmpty())
+        return false;
+    QByteArray kept;
+    auto fail = [&] {
+        ::unlinkat(folder, temp.constData(), 0);
+        if (!kept.isEmpty())
+            ::unlinkat(folder, kept.constData(), 0);
+        return false;
+    };
+    if (keep) {
+        if (injectedFailure(WriteStep::Versions))
+            return fail();
+        kept = copyToTemporary(folder, place);
+        if (kept.isEmpty())
+            return fail();
+    }
+    if (versions == PreviousVersions::Delete) {
+        if (injectedFailure(WriteStep::Versions) || !keeper->removeAll())
+            return fail();
+        // Gone for good before the new content lands.
+        syncFolder(folder);
+    }
+    // rename never follows a link at the name it replaces.
+    if (injectedFailure(WriteStep::Rename) || ::renameat(folder, temp.constData(), folder, name) != 0)
+        return fail();
+    if (!kept.isEmpty())
+        keeper->rotateIn(kept);
+
+    // Once renamed the content is in place whatever this reports, so a
+    // failure here is not an error.
+    syncFolder(folder);
     return true;
 }
 

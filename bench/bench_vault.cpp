@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fileio.h"
 #include "benches.h"
 #include "benchshared.h"
 #include "vault/decoys.h"
@@ -45,6 +46,7 @@ int runVaultBench()
             std::vector<double> floor;
             std::vector<double> load;
             std::vector<double> parsedSave;
+            std::vector<double> keepingSave;
             auto timeSave = [&] {
                 const auto start = std::chrono::steady_clock::now();
                 SaveTable(vault, table);
@@ -86,6 +88,15 @@ int runVaultBench()
                 const auto parsing = std::chrono::steady_clock::now();
                 SaveTable(vault, table);
                 parsedSave.push_back(msSince(parsing));
+
+                // A save that keeps the file it replaces as a previous
+                // version, as the first save of a minute does.
+                base::setVersionClockForTesting(
+                    [] { return std::chrono::system_clock::now() + 2 * base::kVersionInterval; });
+                const auto keeping = std::chrono::steady_clock::now();
+                SaveTable(vault, table);
+                keepingSave.push_back(msSince(keeping));
+                base::setVersionClockForTesting({});
             }
             const double s = median(save);
             const double f = median(floor);
@@ -93,6 +104,7 @@ int runVaultBench()
             std::printf("save entries=%d ms=%.1f floor_ms=%.1f ratio=%.2f\n", entries, s, f, s / f);
             std::printf("load entries=%d ms=%.1f\n", entries, l);
             std::printf("save_parsing entries=%d ms=%.1f\n", entries, median(parsedSave));
+            std::printf("save_keeping entries=%d ms=%.1f\n", entries, median(keepingSave));
             results.push_back({ entries, s, l });
         }
     } catch (const std::exception& e) {

@@ -390,11 +390,13 @@ bool TGraphPass::encryptVault()
         SealedVault::create(m_recorded->points, m_recorded->shownSize, code, ClickKdfForNewVault()));
     {
         // One write: the encrypted table in, the scrambled section (table,
-        // points, sizes, decoys) out whole.
+        // points, sizes, decoys) out whole, and with it the previous
+        // versions, which would give away what the encryption protects.
         TIniFile ini(path);
         writeChosenPicture(ini);
         ini.ClearSection(vault::SecretSection());
         sealed->write(ini, table);
+        ini.DeletePreviousVersions();
         ini.UpdateFile();
     }
     m_mainForm.Sealed = std::move(sealed);
@@ -415,6 +417,9 @@ void TGraphPass::rewrapVault()
     sealed->rewrapForClicks(m_recorded->points, m_recorded->shownSize, header.clickWrap.kdf);
     writeChosenPicture(ini);
     sealed->write(ini, table);
+    // The previous versions hold the same data key under the old clicks,
+    // which would open this file too.
+    ini.DeletePreviousVersions();
     ini.UpdateFile();
     m_mainForm.Sealed = std::move(sealed);
 }

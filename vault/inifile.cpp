@@ -79,6 +79,12 @@ std::size_t TIniFile::SectionKeyCount(std::string_view section) const
     return m_session->content.keyCount(section);
 }
 
+void TIniFile::DeletePreviousVersions()
+{
+    m_session->deleteVersions = true;
+    m_session->dirty = true;
+}
+
 void TIniFile::UpdateFile()
 {
     if (!m_outermost || !m_session->dirty)
@@ -99,7 +105,8 @@ void TIniFile::UpdateFile()
             });
         };
         try {
-            written = base::replaceFileAtomically(m_path, produce);
+            written = base::replaceFileAtomically(m_path, produce,
+                data.deleteVersions ? base::PreviousVersions::Delete : base::PreviousVersions::Keep);
         } catch (const TooLarge&) {
             written = false;
         }
@@ -110,4 +117,5 @@ void TIniFile::UpdateFile()
         throw VaultWriteError("Impossible d'écrire dans " + full.toStdString());
     }
     data.dirty = false;
+    data.deleteVersions = false;
 }

@@ -15,7 +15,10 @@ struct VaultSession;
 // UpdateFile() on the outermost object writes all changes as one atomic
 // replacement of the file (temporary file in the same folder, flush, fsync,
 // rename, fsync of the folder); on an inner object it does nothing. An
-// outermost object destroyed without UpdateFile() drops its changes.
+// outermost object destroyed without UpdateFile() drops its changes. Each
+// such write keeps the file it replaces as a previous version,
+// "kaldrino.ini.1" to "kaldrino.ini.3", at most one a minute
+// (base/versionrule.h).
 //
 // Section and key names match without regard to ASCII letter case. Reads
 // never fail: an absent or unreadable file reads as empty.
@@ -50,6 +53,12 @@ public:
 
     // How many distinct keys the section holds.
     std::size_t SectionKeyCount(std::string_view section) const;
+
+    // The next write deletes the previous versions instead of keeping one,
+    // for content that must not live beside older ones (the first save of
+    // an encrypted vault). Should that write fail, the file stays as it was
+    // but its versions may be gone already.
+    void DeletePreviousVersions();
 
     // Writes the changes (outermost object only). Throws VaultWriteError
     // "Impossible d'écrire dans %s" with the full path; the old file is then

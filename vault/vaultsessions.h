@@ -21,6 +21,8 @@ struct VaultSession {
     QString key; // VaultSessions::keyFor(path)
     ProfileFile content;
     bool dirty = false;
+    // The next write deletes the file's previous versions (TIniFile).
+    bool deleteVersions = false;
     // The file exists but could not be read: writing would replace content
     // nobody has seen, so every write fails instead.
     bool unreadable = false;

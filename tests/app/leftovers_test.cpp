@@ -34,9 +34,12 @@ TEST(IsLeftoverTemporary, OnlyAnOldTemporaryFileOfTheVaultOrAPictureOfTheUsers)
         { "kaldrino.ini.~0a1b2c3", true, true, start + 1s, false },
         { "kaldrino.ini.~0a1b2c3", true, false, start - 1h, false },
         { "kaldrino.ini.~0a1b2c3", false, true, start - 1h, false },
-        // The vault, its lock, the user's own copies, the old form of name.
+        // The vault, its lock, its previous versions, the user's own
+        // copies, the old form of name.
         { "kaldrino.ini", true, true, start - 1h, false },
         { "kaldrino.ini.lock", true, true, start - 1h, false },
+        { "kaldrino.ini.1", true, true, start - 1h, false },
+        { "kaldrino.ini.3", true, true, start - 1h, false },
         { "kaldrino.ini.old", true, true, start - 1h, false },
         { "kaldrino.ini.1z141z4", true, true, start - 1h, false },
         { "Plage.jpg", true, true, start - 1h, false },

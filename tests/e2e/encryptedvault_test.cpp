@@ -120,6 +120,10 @@ TEST_F(EncryptedVault, TheClicksOrTheRecoveryCodeOpenWhatTheFileAloneDoesNot)
         EXPECT_EQ(bytes.find(form), std::string::npos) << form;
     }
     EXPECT_EQ(bytes.find("[" + vault::SecretSection() + "]"), std::string::npos);
+    // The version kept beside it is a copy of the encrypted file too.
+    const QString version = vaultFile() + QStringLiteral(".1");
+    EXPECT_TRUE(HasSealedSection(TIniFile(version)));
+    EXPECT_EQ(readBytes(version).find("[" + vault::SecretSection() + "]"), std::string::npos);
     const SealedHeader header = ReadSealedSection(TIniFile(vaultFile()));
     const std::optional<SealedVault> opened = SealedVault::unlockWithClicks(header, clicksInPicture());
     ASSERT_TRUE(opened);

@@ -63,6 +63,11 @@ TEST_P(FirstAndSecondRun, SetUpTheSecretThenOpenTheTableAgain)
     EXPECT_TRUE(saved.oddities.isEmpty()) << saved.oddities.join(QStringLiteral("; ")).toStdString();
     EXPECT_EQ(readBytes(appDir() + kPictureName), readBytes(picture))
         << "the picture is not copied beside the program";
+    // The saves over the vault kept an earlier one beside it, for its owner
+    // only, with the secret the setup stored.
+    const QString firstVersion = vaultFile() + QStringLiteral(".1");
+    EXPECT_EQ(fileMode(firstVersion), 0600u);
+    EXPECT_EQ(readVault(firstVersion).clicks, saved.clicks);
     const std::string afterFirstRun = readBytes(vaultFile());
 
     startProgram();

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -499,6 +500,8 @@ TEST_F(GraphPassTest, AFailedCopyChangesNothingAndSaysWhy)
     writeConfig(vault::kPictureFolderKey, app.path());
     writeConfig(vault::kImageKey, "photo.bmp");
     const std::string vaultBefore = readBytes(fields.IniPath);
+    const QStringList entriesBefore
+        = QDir(app.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     const QByteArray source = QFile::encodeName(elsewhere.file("photo.bmp"));
     const struct {
         const char* what;
@@ -534,8 +537,8 @@ TEST_F(GraphPassTest, AFailedCopyChangesNothingAndSaysWhy)
         EXPECT_EQ(messages[0].buttons, MsgButtons::Ok) << c.what;
         EXPECT_EQ(readBytes(fields.IniPath), vaultBefore) << c.what;
         EXPECT_EQ(readBytes(app.file("photo.bmp")), std::string("old picture")) << c.what;
-        EXPECT_EQ(QDir(app.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            (QStringList { "kaldrino.ini", "photo.bmp" }))
+        EXPECT_EQ(
+            QDir(app.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entriesBefore)
             << c.what;
         EXPECT_EQ(enabled(), kPictureNoSecret) << c.what;
     }
@@ -994,8 +997,31 @@ protected:
     void TearDown() override
     {
         setClickKdfForTesting(std::nullopt);
+        base::setVersionClockForTesting({});
         dialog.hide();
         SecretChange::TearDown();
+    }
+
+    // From now on every save of the vault comes more than a minute after
+    // the newest version was made, and keeps one.
+    void minutesApart()
+    {
+        base::setVersionClockForTesting(
+            [] { return std::chrono::system_clock::now() + std::chrono::minutes(2); });
+    }
+
+    // The names of the vault's previous versions in the program's folder.
+    QStringList versions() const
+    {
+        return folderEntries(app.path()).filter(QRegularExpression(QStringLiteral("^kaldrino\\.ini\\.\\d$")));
+    }
+
+    // Saves the open encrypted table again, as the table window does.
+    void saveSealed()
+    {
+        TIniFile ini(fields.IniPath);
+        fields.Sealed->write(ini, fields.Sealed->openTable(ReadSealedSection(ini)));
+        ini.UpdateFile();
     }
 
     // One recording of these clicks, in one showing of the screen.
@@ -1126,6 +1152,70 @@ TEST_F(Encryption, OkEncryptsWithTheNewClicksAfterTheRecoveryCode)
     off[2].rx() += 11;
     EXPECT_FALSE(SealedVault::unlockWithClicks(header(), off));
     EXPECT_TRUE(SealedVault::unlockWithRecoveryCode(header(), code.toLower()));
+}
+
+// The scrambled vault's versions would give away what the encryption
+// protects: they go in the same write; the versions kept afterwards are
+// copies of the encrypted file.
+TEST_F(Encryption, EncryptingDeletesTheScrambledVersionsAndLaterOnesAreEncrypted)
+{
+    minutesApart();
+    // A row more: the same table saved within the same millisecond would
+    // draw the same decoys and change nothing.
+    SaveTable(fields.IniPath,
+        MemoryTable({ { "Description", "Mot de passe" }, { "Banque", "Zorglub42" }, { "Poste", "Colis7" } }));
+    ASSERT_EQ(versions(), (QStringList { "kaldrino.ini.1", "kaldrino.ini.2" }));
+    ASSERT_NE(readBytes(fields.IniPath + ".1").find(EncryptText("Zorglub42")), std::string::npos);
+
+    dialog.CheckBox1->setChecked(true);
+    record(five);
+    ASSERT_TRUE(test(five));
+    ASSERT_FALSE(pressOkAndRetypeTheCode().isEmpty());
+    ASSERT_NE(fields.Sealed, nullptr);
+    EXPECT_EQ(versions(), QStringList());
+
+    saveSealed();
+    ASSERT_EQ(versions(), QStringList { "kaldrino.ini.1" });
+    const QString version = fields.IniPath + ".1";
+    const TIniFile ini(version);
+    EXPECT_TRUE(HasSealedSection(ini));
+    EXPECT_FALSE(ini.SectionHasKeys(vault::SecretSection()));
+    const std::string text = readBytes(version);
+    EXPECT_EQ(text.find("Zorglub42"), std::string::npos);
+    EXPECT_EQ(text.find(EncryptText("Zorglub42")), std::string::npos);
+    EXPECT_EQ(fileMode(version), 0600u);
+}
+
+// Versions of an encrypted vault hold its data key under the clicks of
+// their day: new clicks take them away, or the old clicks would open the
+// new file. Turning encryption off keeps them: they stay encrypted.
+TEST_F(Encryption, NewClicksDeleteTheVersionsTurningOffKeepsThem)
+{
+    dialog.CheckBox1->setChecked(true);
+    record(five);
+    ASSERT_TRUE(test(five));
+    ASSERT_FALSE(pressOkAndRetypeTheCode().isEmpty());
+    minutesApart();
+    saveSealed();
+    ASSERT_EQ(versions(), QStringList { "kaldrino.ini.1" });
+
+    dialog.show();
+    const std::vector<QPoint> six { { 50, 5 }, { 40, 10 }, { 30, 20 }, { 20, 30 }, { 10, 40 }, { 55, 45 } };
+    record(six);
+    ASSERT_TRUE(test(six));
+    dialog.Button4->click();
+    ASSERT_TRUE(SealedVault::unlockWithClicks(header(), six));
+    EXPECT_EQ(versions(), QStringList());
+
+    const std::string encrypted = readBytes(fields.IniPath);
+    dialog.show();
+    dialog.CheckBox1->setChecked(false);
+    record({ { 10, 10 }, { 50, 40 } });
+    answer = MsgResult::Yes;
+    dialog.Button4->click();
+    ASSERT_EQ(fields.Sealed, nullptr);
+    EXPECT_EQ(versions(), QStringList { "kaldrino.ini.1" });
+    EXPECT_EQ(readBytes(fields.IniPath + ".1"), encrypted);
 }
 
 TEST_F(Encryption, ClosingTheRecoveryWindowWritesNothing)

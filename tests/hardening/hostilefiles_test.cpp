@@ -300,8 +300,10 @@ TEST_F(OtherUsersFiles, TheUsersOwnLinksLeadToTheVault)
         EXPECT_EQ(readBytes(target), "[config]\r\nimage=code.bmp\r\n");
         EXPECT_EQ(fileMode(target), 0600u);
         EXPECT_TRUE(S_ISLNK(statusOf(vaultPath()).st_mode));
+        // The previous version lies beside the file itself.
         EXPECT_EQ(folderEntries(elsewhere.path()),
-            c.chained ? QStringList({ "middle", "vault.ini" }) : QStringList { "vault.ini" });
+            c.chained ? QStringList({ "middle", "vault.ini", "vault.ini.1" })
+                      : QStringList({ "vault.ini", "vault.ini.1" }));
     }
 }
 

@@ -14,7 +14,11 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    void TearDown() override { base::setWriteFailureForTesting({}); }
+    void TearDown() override
+    {
+        base::setWriteFailureForTesting({});
+        base::setVersionClockForTesting({});
+    }
 
     // Counts the replacements that reach the rename step.
     void countRenames()
@@ -73,6 +77,38 @@ TEST_F(IniFileTest, HandlerWithoutUpdateFileLeavesNothing)
     EXPECT_EQ(readBytes(path), "[config]\r\nimage=a.jpg\r\n");
     TIniFile next(path);
     EXPECT_EQ(next.ReadEntry("config", "image"), "a.jpg") << "a later handler saw dropped writes";
+}
+
+// Every save keeps the file it replaces as a version; a save asked to
+// delete the versions does so once, whichever object on the file asked.
+TEST_F(IniFileTest, SavesKeepThePreviousFileOrDeleteTheVersionsWhenAsked)
+{
+    base::setVersionClockForTesting(
+        [] { return std::chrono::system_clock::now() + std::chrono::minutes(2); });
+    const QString first = path + ".1";
+    writeBytes(path, "[s]\r\nk=1\r\n");
+    {
+        TIniFile ini(path);
+        ini.WriteEntry("s", "k", "2");
+        ini.UpdateFile();
+    }
+    EXPECT_EQ(readBytes(first), "[s]\r\nk=1\r\n");
+    {
+        TIniFile outer(path);
+        {
+            TIniFile inner(path);
+            inner.WriteEntry("s", "k", "3");
+            inner.DeletePreviousVersions();
+            inner.UpdateFile();
+        }
+        EXPECT_TRUE(QFile::exists(first)) << "an inner object wrote";
+        outer.UpdateFile();
+        EXPECT_EQ(folderEntries(dir.path()), QStringList { "kaldrino.ini" });
+        outer.WriteEntry("s", "k", "4");
+        outer.UpdateFile();
+    }
+    EXPECT_EQ(readBytes(first), "[s]\r\nk=3\r\n");
+    EXPECT_EQ(readBytes(path), "[s]\r\nk=4\r\n");
 }
 
 // The last handler's content is kept in memory, but any change made to the
