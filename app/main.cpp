@@ -4,6 +4,7 @@
 #include "app/leftovers.h"
 #include "app/processhardening.h"
 #include "app/programwindows.h"
+#include "app/sessionend.h"
 #include "app/singleinstance.h"
 #include "shell/kaldrinoapplication.h"
 
@@ -12,12 +13,14 @@ int main(int argc, char** argv)
     HardenProcess();
     const FileTime started = std::chrono::system_clock::now();
     KaldrinoApplication app(argc, argv);
+    SessionEnd sessionEnd(app);
     SingleInstance instance(ExecutableFolder());
     if (!ClaimVault(instance))
         return 1;
     if (instance.held())
         RemoveLeftoverTemporaries(ExecutableFolder(), started);
     ProgramWindows windows(ExecutableFolder());
+    sessionEnd.saveFirst(windows.MainForm);
 
     // The main window is shown from inside the event loop: the setup
     // dialog's Quit, during the gate, ends that loop and so the program.

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <functional>
+
 class QObject;
 
-// A session that ends (logging out, a system shutting down) asks the
-// program to stop with SIGTERM or SIGHUP. The program then stops as the
-// setup dialog's Quit makes it stop: every modal window closes with a
-// Cancel result and the main loop returns, so that the program ends through
-// its normal path (the vault's lock released) with exit code 0. Installed
-// once by the application object, which owns the notifier.
-void EndOnSessionSignals(QObject* owner);
+// The end of the desktop session as the system tells it to a program:
+// logging out, a shutdown, or the session's service being stopped send
+// SIGTERM, and a session whose terminal or login manager goes away sends
+// SIGHUP. After this call, either signal runs onEnd from the event loop
+// (the signal handler itself only writes a byte to a pipe); the notifier
+// belongs to owner. Installed once; a second call does nothing.
+//
+// POSIX only (sessionsignals_posix.cpp); a build for a system without these
+// signals links sessionsignals_none.cpp, where the session manager's
+// request (QGuiApplication::commitDataRequest) is what tells the end.
+void WatchSessionSignals(QObject* owner, std::function<void()> onEnd);
