@@ -44,6 +44,10 @@ QWidget* CellDelegate::createEditor(
         if (cell.isValid() && grid->onEditorCopied)
             grid->onEditorCopied(cell.column(), cell.row() + 1, text, mode);
     };
+    editor->onPasted = [grid = m_grid] {
+        if (grid->onEdited)
+            grid->onEdited();
+    };
     editor->onRefused = [grid = m_grid, cell](const QString& refused) {
         if (cell.isValid() && grid->onEditorRefused)
             grid->onEditorRefused(cell.column(), cell.row() + 1, refused);

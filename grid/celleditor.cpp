@@ -2,7 +2,9 @@
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QValidator>
 
@@ -61,6 +63,7 @@ private:
 CellEditor::CellEditor(const QString& original, int maxLength, CharFilter accept, QWidget* parent)
     : QLineEdit(parent)
     , m_original(original)
+    , m_reported(original)
     , m_accept(std::move(accept))
 {
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { m_accepted = text; });
@@ -86,25 +89,60 @@ void CellEditor::setCellText(const QString& text)
     setText(text);
 }
 
+namespace {
+
+// Events in which QLineEdit pastes: the paste keys, and the release of the
+// middle button, which pastes the selection where the system has one (the
+// editor's menu is watched on its own).
+bool mayPaste(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste);
+    case QEvent::MouseButtonRelease:
+        return static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool CellEditor::event(QEvent* event)
 {
     if (m_inOwnEvent)
         return QLineEdit::event(event);
     const QPointer<CellEditor> self(this);
+    const bool pasting = mayPaste(event);
+    const QString before = pasting ? text() : QString();
     m_inOwnEvent = true;
     const bool handled = QLineEdit::event(event);
-    if (self)
-        m_inOwnEvent = false;
+    if (!self)
+        return handled;
+    m_inOwnEvent = false;
+    if (pasting)
+        reportPaste(before);
     return handled;
+}
+
+void CellEditor::reportPaste(const QString& before)
+{
+    // The paste may have ended the edit already, and been told with it.
+    if (text() != before && takeChange() && onPasted)
+        onPasted();
 }
 
 void CellEditor::contextMenuEvent(QContextMenuEvent* event)
 {
     // Qt's own menu, run inside this event rather than after it, so that its
     // copy and cut are seen as the editor's.
+    const QPointer<CellEditor> self(this);
+    const QString before = text();
     QPointer<QMenu> menu = createStandardContextMenu();
     menu->exec(event->globalPos());
     delete menu;
+    if (self)
+        reportPaste(before);
 }
 
 void CellEditor::clipboardChanged(QClipboard::Mode mode)

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <functional>
+#include <utility>
 
 // The in-place editor of a grid cell. It remembers the text the cell had
 // when the edit began, for Escape, and leaves out of what is typed or
@@ -37,18 +38,33 @@ public:
     std::function<void(const QString& refused)> onRefused;
     void reportRefused(const QString& refused);
 
+    // Called right after a paste changed the text (the paste keys, the
+    // middle button's paste of the selection, or any item of the editor's
+    // menu that changed it): a change made whole at once, not typed.
+    std::function<void()> onPasted;
+
+    // Whether the text differs from the last one reported as a change (at
+    // first, the one the edit began with); the text is then the one
+    // reported.
+    bool takeChange() { return text() != std::exchange(m_reported, text()); }
+    // True the first time only: the edit's end is reported once.
+    bool markEnded() { return !std::exchange(m_ended, true); }
+
 protected:
     bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void clipboardChanged(QClipboard::Mode mode);
+    void reportPaste(const QString& before);
 
     QString m_original;
+    QString m_reported;
     QString m_accepted;
     CharFilter m_accept;
     // Inside one of the editor's own events: a change of the clipboard now
     // is the editor's doing.
     bool m_inOwnEvent = false;
     bool m_reporting = false;
+    bool m_ended = false;
 };

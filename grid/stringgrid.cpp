@@ -378,6 +378,13 @@ void StringGrid::headerCellClicked(int column)
     // The rows moved under the view's rows: which ones show is decided anew.
     applyRowFilter();
     m_header->viewport()->update();
+    reportEdited();
+}
+
+void StringGrid::reportEdited()
+{
+    if (onEdited)
+        onEdited();
 }
 
 void StringGrid::stretchLastColumn()
@@ -478,9 +485,15 @@ void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
     // and leave the next cell closed.
     const bool next = hint == QAbstractItemDelegate::EditNextItem;
     const bool previous = hint == QAbstractItemDelegate::EditPreviousItem;
+    // Whatever closes the editor comes here, once or more: the edit's end
+    // is told once, after the editor is gone and the current cell moved.
+    auto* cellEditor = qobject_cast<CellEditor*>(editor);
+    const bool changed = cellEditor && cellEditor->markEnded() && cellEditor->takeChange();
     QTableView::closeEditor(editor, next || previous ? QAbstractItemDelegate::NoHint : hint);
     if (next || previous)
         tabMove(next);
+    if (changed)
+        reportEdited();
 }
 
 void StringGrid::addMenuAction(QAction* action)

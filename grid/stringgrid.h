@@ -98,6 +98,15 @@ public:
     // Whether an in-place editor is open.
     bool isEditing() const;
 
+    // Called after the user changed the table through the grid: an edit
+    // that ended (Enter, Tab, a click or anything else that closes the
+    // editor keeping its text) with the cell's text other than when it
+    // began, a paste into the open editor that changed its text, and a sort
+    // that reordered the entries. Escape, and an edit that ends as it began,
+    // call nothing; nor do the program's own changes (setCell, setRowCount,
+    // removeRows).
+    std::function<void()> onEdited;
+
     // Opens the in-place editor on the current cell, as Enter does.
     void editCurrentCell();
     // Ends an open edit keeping its text, as Enter does.
@@ -149,6 +158,7 @@ private:
     void stretchLastColumn();
     void requestCopy(int column, int row);
     int nextShownRow(int row, int step) const;
+    void reportEdited();
 
     StringGridModel* m_model;
     GridSelectionModel* m_selection;

@@ -7,7 +7,6 @@
 #include "shell/errordisplay.h"
 #include "shell/fonts.h"
 #include "shell/qtsettings.h"
-#include "shell/sessionend.h"
 
 namespace {
 
@@ -45,7 +44,6 @@ KaldrinoApplication::KaldrinoApplication(int& /*argc*/, char** argv)
 
     installFontSubstitutions();
     DiscardQtSettings();
-    EndOnSessionSignals(this);
 }
 
 bool KaldrinoApplication::notify(QObject* receiver, QEvent* event)

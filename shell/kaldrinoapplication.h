@@ -10,7 +10,8 @@
 // The program takes no command-line arguments: Qt sees the program name
 // alone, so none of its own options (-style, -reverse, -platform...) is
 // applied. The environment variables that choose the platform and the
-// scaling still are. A session's SIGTERM or SIGHUP ends it like Quit.
+// scaling still are. (The end of a session is the program's to handle:
+// app/sessionend.h.)
 class KaldrinoApplication : public QApplication {
     Q_OBJECT
 public:

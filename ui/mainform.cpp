@@ -106,6 +106,13 @@ TMainForm::TMainForm(const QString& appDir, QWidget* parent)
     WindowFrame::install(*this, TitleBarButtons::Close, FrameSizing::Fixed);
 }
 
+// The grid, deleted after this window's members, may still close an
+// editor on its way.
+TMainForm::~TMainForm()
+{
+    Grille->onEdited = nullptr;
+}
+
 void TMainForm::FormCreate(const QString& appDir)
 {
     Fields.AppDir = appDir;
@@ -228,6 +235,11 @@ void TMainForm::setUpGrid()
             ClearOwnPrimarySelection();
     };
     Button3->setEnabled(Grille->row() > 1);
+    // Every change the user makes in the grid is saved at once; the box
+    // of a save that failed waits until the editor's own event is over.
+    m_autoSave = std::make_unique<AutoSave>(
+        [this] { writeTable(); }, [this] { return Fields.AccessGranted && !m_closed; }, &ShowExceptionLater);
+    Grille->onEdited = [this] { m_autoSave->changed(); };
     // The box waits until the editor's own event is over.
     Grille->onEditorRefused = [this](int, int, const QString& refused) {
         if (m_refusedToTell.isEmpty())
@@ -312,6 +324,17 @@ void TMainForm::ApplyVaultLimits()
 }
 
 void TMainForm::SaveTable()
+{
+    try {
+        writeTable();
+    } catch (...) {
+        m_autoSave->failed(); // its caller shows the error
+        throw;
+    }
+    m_autoSave->written();
+}
+
+void TMainForm::writeTable()
 {
     const QString path = vault::vaultPath(Fields.AppDir);
     if (Fields.Sealed) {

@@ -2,9 +2,11 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "shell/mainformfields.h"
+#include "ui/autosave.h"
 #include "vault/tablestore.h"
 
 class FindField;
@@ -25,6 +27,7 @@ class TMainForm : public QWidget {
 public:
     // appDir is the executable's folder, ending in a separator.
     explicit TMainForm(const QString& appDir, QWidget* parent = nullptr);
+    ~TMainForm() override;
 
     StringGrid* Grille;
     QPushButton* Button1; // "Fermer": save and close
@@ -51,6 +54,10 @@ public:
     // encrypted with Fields.Sealed's data key when the vault is encrypted,
     // scrambled otherwise.
     void SaveTable();
+    // Every change the user makes in the grid is saved at once, through the
+    // same save, a second's changes together (ui/autosave.h); a failure is
+    // shown once and tried again at the next change and at close.
+    AutoSave& autoSave() { return *m_autoSave; }
     TableLoadNotice LoadTable();
     // Lets the cell editor take what the vault's kind can keep; called
     // again whenever the kind changes.
@@ -95,6 +102,7 @@ private:
     void setUpGrid();
     void centreOnScreen();
     bool saveBeforeClosing();
+    void writeTable();
 
     void forgetDeletion();
     QAction* addGridAction(const QString& text, std::function<void()> handler);
@@ -110,6 +118,7 @@ private:
     bool m_shown = false;
     bool m_closed = false;
     QString m_refusedToTell; // left out of edits, told once back in the loop
+    std::unique_ptr<AutoSave> m_autoSave;
 };
 
 // Asked when the table could not be saved as the window closes.

@@ -60,6 +60,16 @@ void WholeProgram::expectProgramEnds()
     EXPECT_EQ(m_run->waitForExit(), 0);
 }
 
+int WholeProgram::programExitCode()
+{
+    return m_run->waitForExit();
+}
+
+void WholeProgram::stopDisplay()
+{
+    m_display.reset();
+}
+
 void WholeProgram::shot(const QString& step)
 {
     // A window is mapped before it is painted.

@@ -52,6 +52,11 @@ protected:
     void startProgram();
     // Waits for the running program to end by itself.
     void expectProgramEnds();
+    // Waits for it to end, whatever its exit code; returns that code.
+    int programExitCode();
+    // Ends the X server under the running program, as a session's end or a
+    // crash of the server does.
+    void stopDisplay();
 
     QString appDir() const { return m_appDir; }
     QString vaultFile() const { return m_appDir + QStringLiteral("kaldrino.ini"); }

@@ -890,3 +890,100 @@ TEST_F(GridFixture, WithNoRowShownKeysEditAndCopyNothing)
     EXPECT_EQ(column(0), QStringList({ "a1", "a2" }));
     EXPECT_EQ(column(1), QStringList({ "1", "2" }));
 }
+
+// What the grid tells its owner as a change of the table to save: an edit
+// that ends changed, however it ends; a paste at once; a sort. Never an
+// edit that ends as it began, Escape, nor the program's own changes.
+TEST_F(GridFixture, EditsThatEndChangedAreTold)
+{
+    struct {
+        const char* name;
+        std::function<void()> act;
+        int told;
+        QString cell; // (1, 1) afterwards
+    } cases[] = {
+        { "Enter", [this] { type("x"), key(Qt::Key_Return); }, 1, "x" },
+        { "Tab", [this] { type("x"), key(Qt::Key_Tab); }, 1, "x" },
+        { "Shift+Tab", [this] { type("x"), key(Qt::Key_Tab, Qt::ShiftModifier); }, 1, "x" },
+        { "a click on another cell", [this] { type("x"), clickCell(0, 2); }, 1, "x" },
+        { "the arrow to another row", [this] { type("x"), key(Qt::Key_Down); }, 1, "x" },
+        { "the focus going elsewhere",
+            [this] {
+                type("x");
+                QLineEdit other;
+                other.show();
+                other.activateWindow();
+                other.setFocus();
+                QApplication::processEvents();
+            },
+            1, "x" },
+        { "endEdit", [this] { type("x"), grid->endEdit(); }, 1, "x" },
+        // Descending: "b" stays first.
+        { "a sort", [this] { type("x"), clickHeader(0); }, 2, "x" },
+        { "Escape", [this] { type("x"), key(Qt::Key_Escape); }, 0, "1" },
+        { "ending as it began",
+            [this] {
+                key(Qt::Key_Return);
+                type("1");
+                key(Qt::Key_Return);
+            },
+            0, "1" },
+        { "the paste keys, then Enter",
+            [this] {
+                QApplication::clipboard()->setText("p");
+                key(Qt::Key_Return);
+                key(Qt::Key_V, Qt::ControlModifier);
+                EXPECT_TRUE(grid->isEditing());
+                key(Qt::Key_Return);
+            },
+            1, "p" },
+        { "the editor's menu, paste",
+            [this] {
+                QApplication::clipboard()->setText("p");
+                key(Qt::Key_Return);
+                QLineEdit* editor = openEditor();
+                ASSERT_NE(editor, nullptr);
+                // Chosen while the menu is open, as a click on it does.
+                QTimer::singleShot(0, [] {
+                    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                        for (QAction* action : menu->actions()) {
+                            if (action->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste"))
+                                action->trigger();
+                        }
+                        menu->close();
+                    }
+                });
+                QContextMenuEvent menu(QContextMenuEvent::Mouse, editor->rect().center(),
+                    editor->mapToGlobal(editor->rect().center()));
+                QApplication::sendEvent(editor, &menu);
+                // The offscreen platform gives the focus back to no one, which
+                // ends the edit; a desktop's leaves it open.
+                grid->endEdit();
+            },
+            1, "p" },
+        { "a paste that changes nothing",
+            [this] {
+                QApplication::clipboard()->setText("1");
+                key(Qt::Key_Return);
+                key(Qt::Key_V, Qt::ControlModifier);
+                key(Qt::Key_Return);
+            },
+            0, "1" },
+        { "the program's own cells", [this] { grid->setCell(1, 1, "y"), grid->removeRows(2, 1); }, 0, "y" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->activateWindow();
+        grid->setFocus();
+        fill({ { "b", "1" }, { "a", "2" } });
+        grid->setRow(1);
+        grid->setCol(1);
+        int told = 0;
+        grid->onEdited = [&told] { ++told; };
+        c.act();
+        grid->onEdited = nullptr;
+        EXPECT_FALSE(grid->isEditing());
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(grid->cell(1, 1), c.cell);
+    }
+}
