@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "base/cp1252.h"
+#include "base/kaldrinoerror.h"
 #include "base/programfiles.h"
 #include "grid/stringgrid.h"
 #include "shell/clickhandler.h"
@@ -343,8 +344,15 @@ void TMainForm::writeTable()
         ini.UpdateFile();
         return;
     }
+    TIniFile ini(path);
+    // An encrypted vault is only ever written with its key: without it (the
+    // table locked, the key dropped) nothing of the table goes to the file
+    // in the scrambled form.
+    if (HasSealedSection(ini))
+        throw KaldrinoError("Le tableau chiffré n'est pas ouvert : il n'a pas été enregistré");
     GridTable table(*Grille);
-    ::SaveTable(path, table);
+    ::SaveTable(ini, table);
+    ini.UpdateFile();
 }
 
 TableLoadNotice TMainForm::LoadTable()

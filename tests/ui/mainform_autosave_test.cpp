@@ -14,6 +14,7 @@
 
 #include "base/cp1252.h"
 #include "base/fileio.h"
+#include "base/kaldrinoerror.h"
 #include "fakeautosaveclock.h"
 #include "filetestutil.h"
 #include "grid/stringgrid.h"
@@ -287,6 +288,13 @@ TEST_F(AutoSaveWindowTest, TheEncryptedVaultIsSavedSealed)
     const std::string bytes = readBytes(iniPath());
     EXPECT_EQ(bytes.find("Zorglub"), std::string::npos);
     EXPECT_EQ(bytes.find("Banque"), std::string::npos);
+
+    // Without its key (dropped by a lock, say) an encrypted vault is never
+    // written again in the scrambled form: the save is refused, the file
+    // left as it was.
+    form->Fields.Sealed.reset();
+    EXPECT_THROW(form->SaveTable(), KaldrinoError);
+    EXPECT_EQ(readBytes(iniPath()), bytes);
 }
 
 } // namespace
