@@ -387,9 +387,11 @@ TEST_F(ShowGraph, RecordsEachClickAfterItsDecoys)
         EXPECT_EQ(stored("x" + std::to_string(n)), std::to_string(kSecret[n - 1].x()));
         EXPECT_EQ(stored("y" + std::to_string(n)), std::to_string(kSecret[n - 1].y()));
     }
-    // The size the picture was shown at, with the clicks.
+    // The size the picture was shown at, and how it was turned, with the
+    // clicks.
     EXPECT_EQ(stored("largeur"), "640");
     EXPECT_EQ(stored("hauteur"), "480");
+    EXPECT_EQ(stored("sens"), "1");
 
     // New keys join the end of the section, so each click's decoys stand
     // before its own keys: at least one decoy (a number) precedes "nb", and
@@ -408,7 +410,7 @@ TEST_F(ShowGraph, RecordsEachClickAfterItsDecoys)
     EXPECT_EQ(at("y2"), at("x2") + 1);
     EXPECT_GT(decoysBetween(at("y2"), at("x3")), 0);
     EXPECT_EQ(at("y3"), at("x3") + 1);
-    EXPECT_EQ(size_t(std::count_if(keys.begin(), keys.end(), isDecoy)) + 9, keys.size());
+    EXPECT_EQ(size_t(std::count_if(keys.begin(), keys.end(), isDecoy)) + 10, keys.size());
 }
 
 TEST_F(ShowGraph, AShorterRecordingLeavesTheOlderPointsUnused)
