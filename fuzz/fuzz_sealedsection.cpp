@@ -41,7 +41,8 @@ void writeSeed(const QString& folder, const QString& name, const QByteArray& byt
         std::abort();
 }
 
-QByteArray sealedFile(const PlainTable& table, const std::vector<QPoint>& clicks, const QByteArray& around)
+QByteArray sealedFile(
+    const PlainTable& table, const std::vector<QPoint>& clicks, const QByteArray& around, int orientation = 1)
 {
     const QString path = fuzzFolder().filePath(QStringLiteral("seed.ini"));
     QFile::remove(path);
@@ -49,7 +50,7 @@ QByteArray sealedFile(const PlainTable& table, const std::vector<QPoint>& clicks
     {
         TIniFile ini(path);
         const SealedVault vault = SealedVault::createWithDataKeyForTesting(
-            kDataKey, clicks, QSize(1024, 768), NewRecoveryCode(), kQuick, kQuick);
+            kDataKey, clicks, ShownPicture(QSize(1024, 768), orientation), NewRecoveryCode(), kQuick, kQuick);
         vault.write(ini, table);
         ini.UpdateFile();
     }
@@ -71,6 +72,7 @@ void writeSeeds(const QString& folder)
     writeSeed(folder, QStringLiteral("sealed-small.ini"),
         sealedFile({ header, { QStringLiteral("banque"), QStringLiteral("s3cr3t") } }, five, {}));
     writeSeed(folder, QStringLiteral("sealed-parts.ini"), sealedFile(longer, five, {}));
+    writeSeed(folder, QStringLiteral("sealed-turned.ini"), sealedFile({ header }, five, {}, 6));
     writeSeed(folder, QStringLiteral("sealed-beside.ini"),
         sealedFile({ header }, { { 7, 7 } },
             "[config]\r\nimage=photo.jpg\r\n[5329749296498215340749296]\r\n"
@@ -100,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (HasSealedSection(ini)) {
             const SealedHeader header = ReadSealedSection(ini);
             check(header.clicks.offsets.size() <= kMaxSealedClicks);
+            check(header.clicks.orientation >= 1 && header.clicks.orientation <= 8);
             const SealedVault vault = SealedVault::openWithDataKeyForTesting(header, kDataKey);
             const PlainTable table = vault.openTable(header);
             check(table.size() <= kMaxSealedRows);

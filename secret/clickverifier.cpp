@@ -8,13 +8,15 @@
 
 ClickVerifier StoredSecretVerifier(const QString& iniPath)
 {
-    return [iniPath](const std::vector<QPoint>& clicks, QSize shown, QSize natural) {
+    const int orientation = ReadClickSecret(TIniFile(iniPath), 0).orientation;
+    auto decide = [iniPath](const std::vector<QPoint>& clicks, QSize shown, QSize natural) {
         const TIniFile ini(iniPath);
         const StoredClicks stored = ReadClickSecret(ini, clicks.size());
         if (stored.count < 0 || std::size_t(stored.count) != clicks.size())
             return false;
         return ClicksMatch(clicks, shown, stored.points, PlausibleRecordedSize(stored.shownSize, natural));
     };
+    return ClickVerifier(std::move(decide), orientation);
 }
 
 ClickVerifier RecordedSecretVerifier(RecordedClicks recorded)
@@ -25,9 +27,11 @@ ClickVerifier RecordedSecretVerifier(RecordedClicks recorded)
             WipeClicks(clicks->points);
             delete clicks;
         });
-    return [held](const std::vector<QPoint>& clicks, QSize shown, QSize) {
+    const int orientation = held->orientation;
+    auto decide = [held](const std::vector<QPoint>& clicks, QSize shown, QSize) {
         const std::optional<QSize> size
             = held->shownSize.isEmpty() ? std::nullopt : std::optional<QSize>(held->shownSize);
         return ClicksMatch(clicks, shown, held->points, size);
     };
+    return ClickVerifier(std::move(decide), orientation);
 }

@@ -13,7 +13,7 @@ constexpr qint64 kMaxPictureBytes = qint64(256) << 20;
 
 } // namespace
 
-PicturePtr LoadPictureFile(const QString& path)
+PicturePtr LoadPictureFile(const QString& path, int orientation)
 {
     CheckPictureExtension(path);
     // Opened once without blocking and read from that same descriptor, so
@@ -23,12 +23,12 @@ PicturePtr LoadPictureFile(const QString& path)
     if (base::readRegularFile(path, bytes, kMaxPictureBytes) != base::ReadStatus::Ok)
         throw PictureError(
             "Impossible d'ouvrir le fichier " + QFileInfo(path).absoluteFilePath().toStdString());
-    return LoadPicture(std::move(bytes), path);
+    return LoadPicture(std::move(bytes), path, orientation);
 }
 
-PicturePtr LoadShowablePicture(const QString& path)
+PicturePtr LoadShowablePicture(const QString& path, int orientation)
 {
-    PicturePtr picture = LoadPictureFile(path);
+    PicturePtr picture = LoadPictureFile(path, orientation);
     QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&probe);
     picture->draw(painter, probe.rect());

@@ -7,8 +7,9 @@
 ClickVerifier SealedSecretVerifier(
     SealedHeader header, std::function<void(std::shared_ptr<SealedVault>)> opened)
 {
-    return [header = std::move(header), opened = std::move(opened)](
-               const std::vector<QPoint>& clicks, QSize shown, QSize) {
+    const int orientation = header.clicks.orientation;
+    auto decide = [header = std::move(header), opened = std::move(opened)](
+                      const std::vector<QPoint>& clicks, QSize shown, QSize) {
         if (clicks.size() != header.clicks.offsets.size())
             return false;
         SecretClicks recorded;
@@ -20,4 +21,5 @@ ClickVerifier SealedSecretVerifier(
         opened(std::make_shared<SealedVault>(std::move(*vault)));
         return true;
     };
+    return ClickVerifier(std::move(decide), orientation);
 }

@@ -94,6 +94,11 @@ QString CellsOnlyEncryptionKeepsMessage(const std::vector<CellPlace>& cells)
         + QStringLiteral("Modifiez-les, puis recommencez.");
 }
 
+ShownPicture recordedPicture(const RecordedClicks& recorded)
+{
+    return ShownPicture(recorded.shownSize, recorded.orientation);
+}
+
 QPixmap padlockPicture()
 {
     initSetupResources();
@@ -387,7 +392,7 @@ bool TGraphPass::encryptVault()
         LoadTable(path, access);
     }
     auto sealed = std::make_shared<SealedVault>(
-        SealedVault::create(m_recorded->points, m_recorded->shownSize, code, ClickKdfForNewVault()));
+        SealedVault::create(m_recorded->points, recordedPicture(*m_recorded), code, ClickKdfForNewVault()));
     {
         // One write: the encrypted table in, the scrambled section (table,
         // points, sizes, decoys) out whole, and with it the previous
@@ -414,7 +419,7 @@ void TGraphPass::rewrapVault()
     const PlainTable table = m_mainForm.Sealed->openTable(header);
     // Tried on a copy: a write that fails leaves the open vault as it was.
     auto sealed = std::make_shared<SealedVault>(m_mainForm.Sealed->copy());
-    sealed->rewrapForClicks(m_recorded->points, m_recorded->shownSize, header.clickWrap.kdf);
+    sealed->rewrapForClicks(m_recorded->points, recordedPicture(*m_recorded), header.clickWrap.kdf);
     writeChosenPicture(ini);
     sealed->write(ini, table);
     // The previous versions hold the same data key under the old clicks,
@@ -465,7 +470,8 @@ void TGraphPass::Button2Click()
     // A recording without a click keeps what there was.
     if (!m_showGraph.Recorded.points.empty()) {
         forgetRecording();
-        m_recorded = RecordedClicks { m_showGraph.Recorded.points, m_showGraph.Recorded.shownSize };
+        m_recorded = RecordedClicks { m_showGraph.Recorded.points, m_showGraph.Recorded.shownSize,
+            m_showGraph.Recorded.orientation };
         WipeClicks(m_showGraph.Recorded.points);
     }
     RefreshButtons();

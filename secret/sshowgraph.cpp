@@ -91,12 +91,23 @@ void TShowGraph::FormShow()
     Recognized = false;
     WipeClicks(Recorded.points);
     Recorded.shownSize = QSize();
+    Recorded.orientation = kStoredOrientation;
     WipeClicks(m_clicks);
     m_clicks.reserve(64); // a list that grows leaves copies behind
-    LoadPicture(ImagePath);
+    m_verifier = nullptr;
+    // The clicks to make were recorded on the picture turned one way: it is
+    // shown that way again. A new recording shows it upright.
+    int orientation = kOrientationAsStored;
+    if (Mode == ShowGraphMode::Record) {
+        orientation = kOrientationFromFile;
+    } else if (Mode == ShowGraphMode::Verify) {
+        m_verifier = Verifier ? Verifier : StoredSecretVerifier(vaultFile());
+        orientation = m_verifier.orientation();
+    }
+    LoadPicture(ImagePath, orientation);
 }
 
-void TShowGraph::LoadPicture(const QString& path)
+void TShowGraph::LoadPicture(const QString& path, int orientation)
 {
     // The previous picture goes first: after a failed load the screen shows
     // none, and no press can count as a click.
@@ -104,7 +115,7 @@ void TShowGraph::LoadPicture(const QString& path)
     if (!FileExists(path))
         return;
     const WaitCursor wait;
-    PicturePtr picture = LoadPictureFile(path);
+    PicturePtr picture = LoadPictureFile(path, orientation);
     const QSize natural = picture->naturalSize();
     const QSize fitted = FitPicture(natural.width(), natural.height(), width(), height());
     Image1->setGeometry(QRect(CentredPosition(fitted, width(), height()), fitted));
@@ -135,6 +146,7 @@ void TShowGraph::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, 
         // follows the display: the recording keeps both.
         Recorded.points.emplace_back(X, Y);
         Recorded.shownSize = Image1->size();
+        Recorded.orientation = Image1->picture()->orientation();
     } else if (Mode == ShowGraphMode::Verify) {
         m_clicks.emplace_back(X, Y);
     }
@@ -150,17 +162,17 @@ void TShowGraph::FormClose()
 {
     Recognized = false;
     // Clicks on a picture that was not there recognise nothing.
-    if (Mode == ShowGraphMode::Verify && pictureShown() && ClickCount > 0)
+    if (Mode == ShowGraphMode::Verify && pictureShown() && ClickCount > 0 && m_verifier)
         verifyClicks();
     WipeClicks(m_clicks);
+    m_verifier = nullptr;
 }
 
 void TShowGraph::verifyClicks()
 {
     const WaitCursor wait;
     try {
-        const ClickVerifier& verify = Verifier ? Verifier : StoredSecretVerifier(vaultFile());
-        Recognized = verify(m_clicks, Image1->size(), Image1->picture()->naturalSize());
+        Recognized = m_verifier(m_clicks, Image1->size(), Image1->picture()->naturalSize());
     } catch (const std::exception& error) {
         ShowException(error);
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "pictures/picture.h"
 #include "secret/clickverifier.h"
 #include "vault/secretstore.h"
 
@@ -32,6 +33,10 @@ struct MainFormFields;
 // recording also keeps that fitted size, and a verification on a display
 // that fits the picture to another size scales its clicks back to it, as
 // long as the recorded size is one the picture could have been shown at.
+// A recording shows a photograph upright, as its EXIF orientation says, and
+// keeps that orientation too; a verification shows the picture turned as
+// its secret was recorded (as stored for a secret recorded before
+// orientations were kept).
 // The instruction label lets presses through to the picture it covers.
 // A showing whose picture fails to load or to draw shows none, counts no
 // click and is never recognised.
@@ -51,7 +56,7 @@ public:
 
     void FormCreate();
     void FormShow();
-    void LoadPicture(const QString& path);
+    void LoadPicture(const QString& path, int orientation = kOrientationAsStored);
     void Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
     void FormKeyDown(int key, Qt::KeyboardModifiers shift);
     void FormClose();
@@ -75,4 +80,5 @@ private:
 
     const MainFormFields& m_mainForm;
     std::vector<QPoint> m_clicks;
+    ClickVerifier m_verifier; // this showing's, in "verif" mode
 };

@@ -31,6 +31,7 @@ constexpr const char* kClickMemory = "clics_memoire";
 constexpr const char* kClickSalt = "clics_sel";
 constexpr const char* kWidth = "largeur";
 constexpr const char* kHeight = "hauteur";
+constexpr const char* kOrientation = "sens"; // only when not 1
 constexpr const char* kClickCount = "nb";
 constexpr const char* kOffsets = "decalages";
 constexpr const char* kClickWrap = "clics_cle";
@@ -41,7 +42,7 @@ constexpr const char* kRecoveryWrap = "secours_cle";
 constexpr const char* kParts = "parties";
 constexpr const char* kPartPrefix = "table";
 constexpr const char* kChecksum = "controle";
-constexpr std::size_t kFixedKeys = 15; // all of the above but the parts
+constexpr std::size_t kFixedKeys = 15; // all of the above but the orientation and the parts
 
 std::string partKey(std::size_t n)
 {
@@ -200,6 +201,11 @@ SealedHeader ReadSealedSection(const TIniFile& ini)
     reader.base64Into(kClickSalt, header.clickWrap.salt);
     header.clicks.recordedSize = QSize(
         int(reader.number(kWidth, 1, kMaxRecordedSide)), int(reader.number(kHeight, 1, kMaxRecordedSide)));
+    // Absent for a picture shown as stored; written only otherwise, so that
+    // a section has one way of being written.
+    const bool turned = !ini.ReadEntry(vault::kSealedSection, kOrientation).empty();
+    if (turned)
+        header.clicks.orientation = int(reader.number(kOrientation, 2, 8));
     const std::size_t clicks = reader.number(kClickCount, 1, kMaxSealedClicks);
     const QByteArray offsets = reader.base64(kOffsets, 2 * clicks);
     header.clicks.offsets.reserve(clicks);
@@ -216,7 +222,7 @@ SealedHeader ReadSealedSection(const TIniFile& ini)
     reader.base64Into(kRecoveryWrap, header.recoveryWrap.wrapped);
 
     const std::size_t parts = reader.number(kParts, 1, kMaxTableParts);
-    if (ini.SectionKeyCount(vault::kSealedSection) != kFixedKeys + parts)
+    if (ini.SectionKeyCount(vault::kSealedSection) != kFixedKeys + (turned ? 1 : 0) + parts)
         reader.damaged("elle ne contient pas les clés attendues");
     std::string encoded;
     encoded.reserve(parts * kSealedPartChars);
@@ -265,6 +271,8 @@ void WriteSealedSection(TIniFile& ini, const SealedHeader& header)
     put(kClickSalt, base64(header.clickWrap.salt));
     put(kWidth, std::to_string(header.clicks.recordedSize.width()));
     put(kHeight, std::to_string(header.clicks.recordedSize.height()));
+    if (header.clicks.orientation != 1)
+        put(kOrientation, std::to_string(header.clicks.orientation));
     put(kClickCount, std::to_string(header.clicks.offsets.size()));
     put(kOffsets, base64(offsets));
     put(kClickWrap, base64(header.clickWrap.wrapped));
@@ -290,6 +298,10 @@ QByteArray ClickWrapAssociatedData(const KeyWrap& wrap, const ClickSecretClear& 
         out.number(std::uint64_t(offset.x()), 1);
         out.number(std::uint64_t(offset.y()), 1);
     }
+    // After everything a section without it binds: such a section keeps
+    // its associated data, and so its wraps.
+    if (clicks.orientation != 1)
+        out.number(std::uint64_t(clicks.orientation), 1);
     return out.result();
 }
 

@@ -20,7 +20,9 @@ class TIniFile;
 // base64; the table's ciphertext split over "table1", "table2"... of at most
 // 2,000 characters each (the profile functions read 2,047), their number in
 // "parties", and last "controle": a BLAKE2b-256 hash of every field, so
-// that a damaged section is told from a wrong secret without any key.
+// that a damaged section is told from a wrong secret without any key. The
+// orientation, "sens", is there only for a picture shown turned (2 to 8):
+// sections written before it was kept have none, and stay valid.
 
 inline constexpr std::uint32_t kSealedFormatVersion = 1;
 inline constexpr std::size_t kMaxSealedClicks = 500;
@@ -38,12 +40,14 @@ struct KeyWrap {
     WrappedKey wrapped {};
 };
 
-// What stays in clear of a click secret: the size at which the picture was
-// shown while the clicks were recorded, and where each click lies within its
-// cell (vault/clickcells.h).
+// What stays in clear of a click secret: the size at which and the
+// orientation in which the picture was shown while the clicks were recorded
+// (a photograph's EXIF orientation, 1 to 8, 1 as stored), and where each
+// click lies within its cell (vault/clickcells.h).
 struct ClickSecretClear {
     QSize recordedSize;
     std::vector<QPoint> offsets;
+    int orientation = 1;
     friend bool operator==(const ClickSecretClear&, const ClickSecretClear&) = default;
 };
 
@@ -81,10 +85,10 @@ void WriteSealedSection(TIniFile& ini, const SealedHeader& header);
 // Associated data. A wrap of the data key under the clicks is bound to
 // everything an opening trusts before it can decrypt: the format version,
 // that derivation's parameters and salt, the recorded size and the offsets
-// (their number included). The recovery wrap is bound to the version and
-// its own derivation only, so that new clicks can wrap the data key again
-// while the recovery wrap stays valid. The table is bound to the whole
-// header, both wraps included.
+// (their number included), and the orientation when it is not 1. The
+// recovery wrap is bound to the version and its own derivation only, so
+// that new clicks can wrap the data key again while the recovery wrap stays
+// valid. The table is bound to the whole header, both wraps included.
 QByteArray ClickWrapAssociatedData(const KeyWrap& wrap, const ClickSecretClear& clicks);
 QByteArray RecoveryWrapAssociatedData(const KeyWrap& wrap);
 QByteArray TableAssociatedData(const SealedHeader& header);

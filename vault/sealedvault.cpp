@@ -76,20 +76,24 @@ void checkCost(const KdfParams& params)
         throw std::invalid_argument("key derivation parameters out of the vault's bounds");
 }
 
-void checkClicks(const std::vector<QPoint>& clicks, QSize recordedSize)
+void checkClicks(const std::vector<QPoint>& clicks, const ShownPicture& recorded)
 {
     if (clicks.empty() || clicks.size() > kMaxSealedClicks)
         throw KaldrinoError(
             "Un code secret chiffré compte de 1 à " + std::to_string(kMaxSealedClicks) + " clics");
-    if (recordedSize.width() < 1 || recordedSize.width() > kMaxRecordedSide || recordedSize.height() < 1
-        || recordedSize.height() > kMaxRecordedSide)
+    const QSize size = recorded.size;
+    if (size.width() < 1 || size.width() > kMaxRecordedSide || size.height() < 1
+        || size.height() > kMaxRecordedSide)
         throw KaldrinoError("La taille de l'image du code secret est incorrecte");
+    if (recorded.orientation < 1 || recorded.orientation > 8)
+        throw KaldrinoError("L'orientation de l'image du code secret est incorrecte");
 }
 
-ClickSecretClear clearPartOf(const std::vector<QPoint>& clicks, QSize recordedSize)
+ClickSecretClear clearPartOf(const std::vector<QPoint>& clicks, const ShownPicture& recorded)
 {
     ClickSecretClear clear;
-    clear.recordedSize = recordedSize;
+    clear.recordedSize = recorded.size;
+    clear.orientation = recorded.orientation;
     clear.offsets.reserve(clicks.size());
     for (const QPoint& click : clicks)
         clear.offsets.push_back(CellOfRecordedClick(click).offset);
@@ -107,20 +111,21 @@ SealedVault::SealedVault(SecureBytes dataKey, const KeyWrap& clickWrap, const Cl
 {
 }
 
-SealedVault SealedVault::create(const std::vector<QPoint>& recordedClicks, QSize recordedSize,
+SealedVault SealedVault::create(const std::vector<QPoint>& recordedClicks, const ShownPicture& recorded,
     const QString& recoveryCode, const KdfParams& clickKdf, const KdfParams& recoveryKdf)
 {
     EnsureCryptoReady();
     SecureBytes dataKey(kSealKeyBytes);
     crypto_aead_xchacha20poly1305_ietf_keygen(dataKey.data());
     return createWithDataKey(
-        std::move(dataKey), recordedClicks, recordedSize, recoveryCode, clickKdf, recoveryKdf);
+        std::move(dataKey), recordedClicks, recorded, recoveryCode, clickKdf, recoveryKdf);
 }
 
 SealedVault SealedVault::createWithDataKey(SecureBytes dataKey, const std::vector<QPoint>& recordedClicks,
-    QSize recordedSize, const QString& recoveryCode, const KdfParams& clickKdf, const KdfParams& recoveryKdf)
+    const ShownPicture& recorded, const QString& recoveryCode, const KdfParams& clickKdf,
+    const KdfParams& recoveryKdf)
 {
-    checkClicks(recordedClicks, recordedSize);
+    checkClicks(recordedClicks, recorded);
     checkCost(clickKdf);
     checkCost(recoveryKdf);
     KeyWrap recoveryWrap { recoveryKdf, RandomKdfSalt(), {} };
@@ -132,7 +137,7 @@ SealedVault SealedVault::createWithDataKey(SecureBytes dataKey, const std::vecto
         recoveryWrap.wrapped = wrapDataKey(dataKey, RecoveryWrapAssociatedData(recoveryWrap), *recoveryKey);
     }
     SealedVault vault(std::move(dataKey), KeyWrap {}, ClickSecretClear {}, recoveryWrap);
-    vault.rewrapForClicks(recordedClicks, recordedSize, clickKdf);
+    vault.rewrapForClicks(recordedClicks, recorded, clickKdf);
     return vault;
 }
 
@@ -191,12 +196,12 @@ SealedVault SealedVault::copy() const
 }
 
 void SealedVault::rewrapForClicks(
-    const std::vector<QPoint>& recordedClicks, QSize recordedSize, const KdfParams& clickKdf)
+    const std::vector<QPoint>& recordedClicks, const ShownPicture& recorded, const KdfParams& clickKdf)
 {
-    checkClicks(recordedClicks, recordedSize);
+    checkClicks(recordedClicks, recorded);
     checkCost(clickKdf);
     KeyWrap wrap { clickKdf, RandomKdfSalt(), {} };
-    ClickSecretClear clear = clearPartOf(recordedClicks, recordedSize);
+    ClickSecretClear clear = clearPartOf(recordedClicks, recorded);
     {
         const SecureBytes clickKey = deriveClickKey(recordedClicks, clear, wrap);
         wrap.wrapped = wrapDataKey(m_dataKey, ClickWrapAssociatedData(wrap, clear), clickKey);
@@ -220,11 +225,10 @@ void SealedVault::write(TIniFile& ini, const PlainTable& table) const
 }
 
 SealedVault SealedVault::createWithDataKeyForTesting(std::span<const unsigned char, kSealKeyBytes> dataKey,
-    const std::vector<QPoint>& recordedClicks, QSize recordedSize, const QString& recoveryCode,
+    const std::vector<QPoint>& recordedClicks, const ShownPicture& recorded, const QString& recoveryCode,
     const KdfParams& clickKdf, const KdfParams& recoveryKdf)
 {
-    return createWithDataKey(
-        copyKey(dataKey), recordedClicks, recordedSize, recoveryCode, clickKdf, recoveryKdf);
+    return createWithDataKey(copyKey(dataKey), recordedClicks, recorded, recoveryCode, clickKdf, recoveryKdf);
 }
 
 SealedVault SealedVault::openWithDataKeyForTesting(

@@ -15,6 +15,19 @@
 
 class TIniFile;
 
+// How the picture was shown while the clicks were recorded: at what size,
+// and turned how (a photograph's EXIF orientation, 1 to 8; a bare size
+// means a picture shown as stored).
+struct ShownPicture {
+    ShownPicture(QSize size, int orientation = 1)
+        : size(size)
+        , orientation(orientation)
+    {
+    }
+    QSize size;
+    int orientation;
+};
+
 // An encrypted vault, open: the data key that encrypts the table, in guarded
 // memory, and the two wraps of it that the file keeps, one under the key of
 // the clicks and one under the key of the recovery code.
@@ -31,10 +44,11 @@ public:
     // A new random data key, wrapped under the clicks (a new salt, the
     // offsets of their cells) and under the recovery code (its own salt,
     // NewRecoveryCode). Throws KaldrinoError for no click or more than
-    // kMaxSealedClicks, a size out of bounds, and what DeriveKey throws;
+    // kMaxSealedClicks, a size or an orientation out of bounds, and what
+    // DeriveKey throws;
     // std::invalid_argument for a text that is not a recovery code or
     // parameters outside KdfParamsWithinBounds.
-    static SealedVault create(const std::vector<QPoint>& recordedClicks, QSize recordedSize,
+    static SealedVault create(const std::vector<QPoint>& recordedClicks, const ShownPicture& recorded,
         const QString& recoveryCode, const KdfParams& clickKdf,
         const KdfParams& recoveryKdf = RecoveryKdfParams());
 
@@ -55,7 +69,7 @@ public:
     // Wraps the same data key under new clicks, with a new salt; the
     // recovery wrap stays as it is. Takes effect at the next write().
     void rewrapForClicks(
-        const std::vector<QPoint>& recordedClicks, QSize recordedSize, const KdfParams& clickKdf);
+        const std::vector<QPoint>& recordedClicks, const ShownPicture& recorded, const KdfParams& clickKdf);
 
     // Replaces the sealed section of the open file with the wraps and the
     // table encrypted under a fresh nonce; the caller's UpdateFile writes
@@ -74,7 +88,7 @@ public:
     // Tests and the fuzz harness: a vault with a known data key, so that
     // no derivation is needed to open what it writes.
     static SealedVault createWithDataKeyForTesting(std::span<const unsigned char, kSealKeyBytes> dataKey,
-        const std::vector<QPoint>& recordedClicks, QSize recordedSize, const QString& recoveryCode,
+        const std::vector<QPoint>& recordedClicks, const ShownPicture& recorded, const QString& recoveryCode,
         const KdfParams& clickKdf, const KdfParams& recoveryKdf);
     static SealedVault openWithDataKeyForTesting(
         const SealedHeader& header, std::span<const unsigned char, kSealKeyBytes> dataKey);
@@ -83,7 +97,7 @@ private:
     SealedVault(SecureBytes dataKey, const KeyWrap& clickWrap, const ClickSecretClear& clicks,
         const KeyWrap& recoveryWrap);
     static SealedVault createWithDataKey(SecureBytes dataKey, const std::vector<QPoint>& recordedClicks,
-        QSize recordedSize, const QString& recoveryCode, const KdfParams& clickKdf,
+        const ShownPicture& recorded, const QString& recoveryCode, const KdfParams& clickKdf,
         const KdfParams& recoveryKdf);
 
     SecureBytes m_dataKey;

@@ -46,6 +46,12 @@ std::optional<QSize> StoredPictureSize(std::string_view storedWidth, std::string
     return QSize(width, height);
 }
 
+int StoredOrientation(std::string_view stored)
+{
+    const std::int32_t orientation = StoredNumber(stored, kStoredOrientation);
+    return orientation >= 1 && orientation <= 8 ? orientation : kStoredOrientation;
+}
+
 StoredClicks ReadClickSecret(const TIniFile& ini, std::size_t wanted)
 {
     const std::string& section = vault::SecretSection();
@@ -59,6 +65,7 @@ StoredClicks ReadClickSecret(const TIniFile& ini, std::size_t wanted)
     }
     stored.shownSize = StoredPictureSize(ini.ReadEntry(section, EncryptText(kShownWidthKey)),
         ini.ReadEntry(section, EncryptText(kShownHeightKey)));
+    stored.orientation = StoredOrientation(ini.ReadEntry(section, EncryptText(kShownOrientationKey)));
     return stored;
 }
 
@@ -66,7 +73,8 @@ void WriteClickSecret(TIniFile& ini, const RecordedClicks& clicks)
 {
     // Laid out as a recording made click by click lays it out: each click's
     // keys after decoys of their own, "nb" and the size where the first
-    // click put them, counting the clicks so far.
+    // click put them, counting the clicks so far. The orientation is
+    // written whatever it is: it replaces an older secret's.
     const std::string& section = vault::SecretSection();
     for (std::size_t i = 0; i < clicks.points.size(); ++i) {
         WriteDecoys(ini);
@@ -75,5 +83,6 @@ void WriteClickSecret(TIniFile& ini, const RecordedClicks& clicks)
         ini.WriteEntry(section, rankedKey('y', i + 1), scrambledNumber(clicks.points[i].y()));
         ini.WriteEntry(section, EncryptText(kShownWidthKey), scrambledNumber(clicks.shownSize.width()));
         ini.WriteEntry(section, EncryptText(kShownHeightKey), scrambledNumber(clicks.shownSize.height()));
+        ini.WriteEntry(section, EncryptText(kShownOrientationKey), scrambledNumber(clicks.orientation));
     }
 }

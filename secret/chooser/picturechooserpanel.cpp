@@ -74,8 +74,8 @@ void TPicturePanel::SelectionChanged(const QString& path)
     if (FileExists(path)) {
         try {
             // A damaged JPEG counts as no picture here rather than failing
-            // in a repaint.
-            loaded = LoadShowablePicture(path);
+            // in a repaint. Shown upright, as a new secret would show it.
+            loaded = LoadShowablePicture(path, kOrientationFromFile);
         } catch (const std::exception&) {
             loaded.reset();
         }

@@ -23,6 +23,7 @@
 #include <functional>
 
 #include "bitmapfile.h"
+#include "exifjpeg.h"
 #include "filetestutil.h"
 #include "pictures/picture.h"
 #include "secret/chooser/picturechooser.h"
@@ -367,6 +368,31 @@ TEST_F(PanelTest, SelectionLoadsOrClearsThePreview)
         EXPECT_EQ(panel.PreviewButton->isEnabled(), c.loaded) << c.path.toStdString();
         EXPECT_EQ(panel.picture() != nullptr, c.loaded) << c.path.toStdString();
     }
+}
+
+// A phone's photograph is previewed upright, as a new secret shows it:
+// stored 120 x 90, red, green / blue, white; upright blue, red / white,
+// green.
+TEST_F(PanelTest, APhotographIsPreviewedUpright)
+{
+    QFile file(folder.file("phone.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(withExifOrientation(quadrantsJpeg(QSize(120, 90)), 6));
+    file.close();
+    panel.SelectionChanged(file.fileName());
+    EXPECT_EQ(panel.PictureLabel->text(), QStringLiteral(" (90x120)"));
+
+    const QImage image = painted();
+    const QSize area = panel.PaintBox->size();
+    const QPoint topLeft((area.width() - 90) / 2, (area.height() - 120) / 2);
+    const auto near = [&](QPoint at, QColor colour) {
+        const QColor c = image.pixelColor(at);
+        return std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40
+            && std::abs(c.blue() - colour.blue()) < 40;
+    };
+    EXPECT_TRUE(near(topLeft + QPoint(10, 10), Qt::blue));
+    EXPECT_TRUE(near(topLeft + QPoint(80, 10), Qt::red));
+    EXPECT_TRUE(near(topLeft + QPoint(80, 110), Qt::green));
 }
 
 TEST_F(PanelTest, DrawsThePictureWhereThePreviewRectSays)

@@ -42,7 +42,7 @@ void classifySecretKeys(const QString& iniPath, VaultContents& contents)
         return;
     const ProfileFile profile = ProfileFile::parse(file.readAll().toStdString());
     static const QRegularExpression realKey(
-        QStringLiteral(R"(^(lignes|nb|c[01]l\d+|[xy]\d+|largeur|hauteur)$)"));
+        QStringLiteral(R"(^(lignes|nb|c[01]l\d+|[xy]\d+|largeur|hauteur|sens)$)"));
     for (const std::string& key : profile.keys(vault::SecretSection())) {
         try {
             const std::string plain = DecryptText(key);
@@ -84,6 +84,7 @@ VaultContents readVault(const QString& iniPath)
         const std::optional<int> height = storedNumber(ini, "hauteur");
         if (width || height)
             contents.recordedSize = QSize(width.value_or(-1), height.value_or(-1));
+        contents.orientation = storedNumber(ini, "sens");
     }
 
     // Empty unless the file holds a table.

@@ -19,6 +19,7 @@ struct VaultContents {
     std::optional<int> clickCount; // "nb"
     std::vector<QPoint> clicks; // "x1", "y1" ... up to "nb"
     std::optional<QSize> recordedSize; // "largeur", "hauteur": the picture's size while recording
+    std::optional<int> orientation; // "sens": how the picture was turned while recording
     std::vector<Entry> table; // as LoadTable rebuilds it, header row first
     int decoys = 0; // keys that decode to a number from 1 to 1000
     QStringList oddities; // secret keys or decoy values that fit no rule

@@ -125,8 +125,9 @@ std::vector<QPoint> WholeProgram::detailsOnScreen() const
     return points;
 }
 
-QString WholeProgram::setUpSecret(const QString& picture)
+QString WholeProgram::setUpSecret(const QString& picture, const std::vector<QPoint>& clicks)
 {
+    const std::vector<QPoint> secret = clicks.empty() ? detailsOnScreen() : clicks;
     using namespace setupdialog;
     const QString dialog = m_display->waitForWindow(captions::kSetup, std::chrono::seconds(30));
     shot(QStringLiteral("setup-dialog"));
@@ -158,11 +159,11 @@ QString WholeProgram::setUpSecret(const QString& picture)
 
     m_display->clickIn(dialog, kRecord);
     answerMessage(captions::kInformation, QStringLiteral("record-message"));
-    clickSecret(detailsOnScreen(), QStringLiteral("record"));
+    clickSecret(secret, QStringLiteral("record"));
 
     m_display->clickIn(dialog, kTest);
     answerMessage(captions::kInformation, QStringLiteral("test-message"));
-    clickSecret(detailsOnScreen(), QStringLiteral("test"));
+    clickSecret(secret, QStringLiteral("test"));
 
     // "Bravo, le code secret a bien été reconnu !" is the only information
     // box here; a failed test shows a warning instead.

@@ -83,8 +83,9 @@ protected:
     std::vector<QPoint> detailsOnScreen() const;
 
     // From the setup dialog of a first run to the table window: choose the
-    // picture, record the clicks, test them, OK. Returns the table window.
-    QString setUpSecret(const QString& picture);
+    // picture, record the clicks (on screen; the test picture's details
+    // when none are given), test them, OK. Returns the table window.
+    QString setUpSecret(const QString& picture, const std::vector<QPoint>& clicks = {});
     // For each entry: "Ajouter", then its two cells typed into the new row.
     void addEntries(const QString& tableWindow, int existingEntries, const std::vector<Entry>& entries);
 

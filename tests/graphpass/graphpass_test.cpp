@@ -22,6 +22,7 @@
 #include "base/fileio.h"
 #include "base/kaldrinoerror.h"
 #include "bitmapfile.h"
+#include "exifjpeg.h"
 #include "filetestutil.h"
 #include "memorytable.h"
 #include "secret/chooser/picturechooser.h"
@@ -904,6 +905,17 @@ protected:
         dialog.Button1Click();
     }
 
+    // A phone's photograph, stored 400 x 300, upright 300 x 400.
+    void choosePhonePhotoGraph()
+    {
+        QFile file(elsewhere.file("phone.jpg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(withExifOrientation(quadrantsJpeg(QSize(400, 300)), 6));
+        file.close();
+        chosen = file.fileName();
+        dialog.Button1Click();
+    }
+
     bool testClick(QPoint at)
     {
         messages.clear();
@@ -952,6 +964,25 @@ TEST_F(SecretChange, TestingTriesTheClicksOfThisShowingThenOkStoresThem)
     const StoredClicks stored = ReadClickSecret(TIniFile(fields.IniPath), 5);
     EXPECT_EQ(stored.points, (std::vector<QPoint> { { 50, 40 } }));
     EXPECT_TRUE(QFile::exists(app.file("new.bmp")));
+}
+
+// Clicks recorded on a phone's photograph shown upright are tested, stored
+// and tested again on it shown the same way.
+TEST_F(SecretChange, APhotographsOrientationIsStoredWithItsClicks)
+{
+    storeOldSecret();
+    dialog.show();
+    choosePhonePhotoGraph();
+    recordClick(QPoint(250, 350));
+    EXPECT_EQ(screen.Image1->size(), QSize(300, 400));
+    EXPECT_TRUE(testClick(QPoint(255, 345)));
+    EXPECT_EQ(screen.Image1->size(), QSize(300, 400));
+    dialog.Button4Click();
+    EXPECT_EQ(ReadClickSecret(TIniFile(fields.IniPath), 1).orientation, 6);
+
+    dialog.show();
+    EXPECT_TRUE(testClick(QPoint(250, 350))) << "the stored secret";
+    EXPECT_EQ(screen.Image1->size(), QSize(300, 400));
 }
 
 // A write that fails at OK leaves the old secret and keeps the new one in
@@ -1237,6 +1268,29 @@ TEST_F(Encryption, ClosingTheRecoveryWindowWritesNothing)
 // the old ones no longer do, and the recovery code still does. Turning
 // encryption off asks first, names the cells only encryption keeps, and
 // then scrambles the table with the new clicks.
+// The orientation follows the clicks into the encrypted vault, and out of
+// it again.
+TEST_F(Encryption, APhotographsOrientationGoesWithItsClicks)
+{
+    choosePhonePhotoGraph();
+    dialog.CheckBox1->setChecked(true);
+    record(five);
+    ASSERT_TRUE(test(five));
+    ASSERT_FALSE(pressOkAndRetypeTheCode().isEmpty());
+    EXPECT_EQ(header().clicks.orientation, 6);
+
+    dialog.show();
+    EXPECT_TRUE(test(five)) << "the stored encrypted secret";
+    EXPECT_EQ(screen.Image1->size(), QSize(300, 400));
+
+    dialog.CheckBox1->setChecked(false);
+    record(five);
+    answer = MsgResult::Yes;
+    dialog.Button4->click();
+    ASSERT_EQ(fields.Sealed, nullptr);
+    EXPECT_EQ(ReadClickSecret(TIniFile(fields.IniPath), 5).orientation, 6);
+}
+
 TEST_F(Encryption, NewClicksRewrapThenTurningOffScramblesAgain)
 {
     dialog.CheckBox1->setChecked(true);

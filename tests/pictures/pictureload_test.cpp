@@ -4,6 +4,7 @@
 
 #include <jerror.h>
 
+#include "exifjpeg.h"
 #include "pictureprobe.h"
 #include "tempdir.h"
 
@@ -264,22 +265,7 @@ QByteArray jpegWithOrientation(int orientation, bool bigEndian = true)
 {
     QFile file(fixturePath("quadrants.jpg"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray jpeg = file.readAll();
-    const auto word = [bigEndian](quint32 value, int bytes) {
-        QByteArray out;
-        for (int i = 0; i < bytes; ++i)
-            out.append(char(value >> (8 * (bigEndian ? bytes - 1 - i : i))));
-        return out;
-    };
-    // TIFF header, one directory of one entry (Orientation, SHORT, 1), no
-    // next directory.
-    const QByteArray tiff = (bigEndian ? QByteArray("MM") : QByteArray("II")) + word(42, 2) + word(8, 4)
-        + word(1, 2) + word(0x0112, 2) + word(3, 2) + word(1, 4) + word(quint32(orientation), 2) + word(0, 2)
-        + word(0, 4);
-    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
-    QByteArray segment("\xFF\xE1", 2);
-    segment.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xff));
-    return jpeg.left(2) + segment + exif + jpeg.mid(2);
+    return withExifOrientation(file.readAll(), orientation, bigEndian);
 }
 
 TEST(LoadPicture, JpegStandsUprightAsItsExifOrientationSays)

@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "base/textconv.h"
+#include "exifjpeg.h"
 #include "filetestutil.h"
 #include "screenfixture.h"
+#include "secret/clickverifier.h"
 #include "secret/picturebox.h"
+#include "secret/sealedverifier.h"
 #include "secret/sshowgraph.h"
 #include "shell/desktop.h"
 #include "shell/mainformfields.h"
@@ -24,6 +27,7 @@
 #include "vault/decoys.h"
 #include "vault/encryptdecrypt.h"
 #include "vault/inifile.h"
+#include "vault/sealedvault.h"
 #include "vault/secretstore.h"
 #include "vault/vaultlayout.h"
 
@@ -249,6 +253,129 @@ TEST_F(ShowGraph, ASecretRecordedOnAnotherDisplayMatchesTheSameSpots)
     EXPECT_TRUE(messages.empty());
 }
 
+// The colours at the corners of the picture as the screen shows it: top
+// left, top right, bottom left, bottom right.
+std::vector<QColor> shownCorners(const TShowGraph& screen)
+{
+    const QImage shown = screen.Image1->grab().toImage();
+    const int w = shown.width() - 1, h = shown.height() - 1;
+    std::vector<QColor> corners;
+    for (const QPoint at : { QPoint(8, 8), QPoint(w - 8, 8), QPoint(8, h - 8), QPoint(w - 8, h - 8) }) {
+        const QColor c = shown.pixelColor(at);
+        // The nearest of the quadrants' pure colours.
+        corners.push_back(
+            QColor(c.red() > 128 ? 255 : 0, c.green() > 128 ? 255 : 0, c.blue() > 128 ? 255 : 0));
+    }
+    return corners;
+}
+
+// A photograph taken with a phone held upright: stored 400 x 300 (red,
+// green / blue, white), its EXIF tag saying a quarter turn clockwise shows
+// it upright, 300 x 400 (blue, red / white, green).
+class PhoneShowGraph : public ShowGraph {
+protected:
+    QString makePhoto() const
+    {
+        const QString path = folder.file("photo.jpg");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(withExifOrientation(quadrantsJpeg(QSize(400, 300)), 6));
+        return path;
+    }
+
+    const std::vector<QColor> upright { Qt::blue, Qt::red, Qt::white, Qt::green };
+    const std::vector<QColor> asStored { Qt::red, Qt::green, Qt::blue, Qt::white };
+    // Spots in the blue and in the green quarter of the upright picture.
+    const std::vector<QPoint> spots { { 60, 80 }, { 220, 330 } };
+};
+
+// A recording shows a phone's photograph upright and keeps how it was
+// turned; each way of verifying shows it turned the same way again, so the
+// clicks land on the same spots.
+TEST_F(PhoneShowGraph, APhotographIsRecordedUprightAndShownSoAgain)
+{
+    const QString photo = makePhoto();
+    TShowGraph recording(fields);
+    record(recording, photo, spots);
+    EXPECT_EQ(recording.Image1->size(), QSize(300, 400));
+    EXPECT_EQ(recording.Recorded.orientation, 6);
+    EXPECT_EQ(stored("sens"), "6");
+    EXPECT_EQ(stored("largeur"), "300");
+    EXPECT_EQ(stored("hauteur"), "400");
+
+    const RecordedClicks recorded = recording.Recorded;
+    SealedHeader sealed;
+    {
+        TestFolder sealedFolder;
+        TIniFile ini(sealedFolder.file("kaldrino.ini"));
+        SealedVault::create(recorded.points, ShownPicture(recorded.shownSize, recorded.orientation),
+            NewRecoveryCode(), { 1, 8192 }, { 1, 8192 })
+            .write(ini, { { QStringLiteral("Description"), QStringLiteral("Mot de passe") } });
+        ini.UpdateFile();
+        sealed = ReadSealedSection(ini);
+    }
+    const struct {
+        const char* name;
+        std::function<ClickVerifier()> verifier;
+    } cases[] = {
+        { "the scrambled vault", [] { return ClickVerifier(); } },
+        { "the recording not stored yet", [&] { return RecordedSecretVerifier(recorded); } },
+        { "the encrypted vault", [&] { return SealedSecretVerifier(sealed, [](auto) {}); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TShowGraph screen(fields);
+        std::vector<QColor> corners;
+        screen.Verifier = c.verifier();
+        showModally(screen, "verif", photo, [&] {
+            corners = shownCorners(screen);
+            for (const QPoint& p : spots)
+                press(screen, p);
+            escape(screen);
+        });
+        EXPECT_EQ(screen.Image1->size(), QSize(300, 400));
+        EXPECT_EQ(corners, upright);
+        EXPECT_TRUE(screen.Recognized);
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+// A secret stored before orientations were kept was recorded on the
+// picture as stored: it is shown so, and its clicks still open it.
+TEST_F(PhoneShowGraph, ASecretWithoutAnOrientationShowsThePictureAsStored)
+{
+    const QString photo = makePhoto();
+    // The spots of the picture as stored: (80, 240) is (60, 80) upright.
+    const std::vector<QPoint> onStored { { 80, 240 }, { 330, 80 } };
+    storeSecret(onStored);
+    storeRaw("largeur", EncryptText("400"));
+    storeRaw("hauteur", EncryptText("300"));
+    for (const bool sizeKept : { true, false }) {
+        SCOPED_TRACE(sizeKept ? "size kept" : "no size kept");
+        if (!sizeKept) {
+            QFile::remove(vaultFile());
+            storeSecret(onStored);
+        }
+        TShowGraph screen(fields);
+        std::vector<QColor> corners;
+        showModally(screen, "verif", photo, [&] {
+            corners = shownCorners(screen);
+            for (const QPoint& p : onStored)
+                press(screen, p);
+            escape(screen);
+        });
+        EXPECT_EQ(screen.Image1->size(), QSize(400, 300));
+        EXPECT_EQ(corners, asStored);
+        EXPECT_TRUE(screen.Recognized);
+    }
+    // A stored orientation that is none shows it as stored too.
+    storeRaw("sens", EncryptText("9"));
+    TShowGraph screen(fields);
+    EXPECT_TRUE(verify(screen, photo, { { onStored[0] }, { onStored[1] } }));
+    EXPECT_EQ(screen.Image1->size(), QSize(400, 300));
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(ShowGraph, ADoubleClickIsTwoClicks)
 {
     const QString picture = makePicture("photo.bmp", QSize(640, 480));
@@ -387,9 +514,11 @@ TEST_F(ShowGraph, RecordsEachClickAfterItsDecoys)
         EXPECT_EQ(stored("x" + std::to_string(n)), std::to_string(kSecret[n - 1].x()));
         EXPECT_EQ(stored("y" + std::to_string(n)), std::to_string(kSecret[n - 1].y()));
     }
-    // The size the picture was shown at, with the clicks.
+    // The size the picture was shown at, and how it was turned, with the
+    // clicks.
     EXPECT_EQ(stored("largeur"), "640");
     EXPECT_EQ(stored("hauteur"), "480");
+    EXPECT_EQ(stored("sens"), "1");
 
     // New keys join the end of the section, so each click's decoys stand
     // before its own keys: at least one decoy (a number) precedes "nb", and
@@ -408,7 +537,7 @@ TEST_F(ShowGraph, RecordsEachClickAfterItsDecoys)
     EXPECT_EQ(at("y2"), at("x2") + 1);
     EXPECT_GT(decoysBetween(at("y2"), at("x3")), 0);
     EXPECT_EQ(at("y3"), at("x3") + 1);
-    EXPECT_EQ(size_t(std::count_if(keys.begin(), keys.end(), isDecoy)) + 9, keys.size());
+    EXPECT_EQ(size_t(std::count_if(keys.begin(), keys.end(), isDecoy)) + 10, keys.size());
 }
 
 TEST_F(ShowGraph, AShorterRecordingLeavesTheOlderPointsUnused)

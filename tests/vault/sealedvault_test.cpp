@@ -226,6 +226,50 @@ TEST_F(SealedVaultTest, NewClicksWrapTheSameKeyAndTheRecoveryCodeStillOpens)
     EXPECT_EQ(openWithCode(code), edited);
 }
 
+// The orientation the picture was shown in is kept only when it turns the
+// picture, bound to the clicks' wrap: a section without it is one written
+// before it was kept, whose picture was shown as stored.
+TEST_F(SealedVaultTest, TheOrientationIsKeptOnlyForATurnedPicture)
+{
+    for (const int orientation : { 1, 6, 8 }) {
+        SCOPED_TRACE(orientation);
+        const SealedVault vault
+            = SealedVault::create(kClicks, ShownPicture(kRecorded, orientation), code, kQuick, kQuick);
+        save(vault, sampleTable());
+        EXPECT_EQ(header().clicks.orientation, orientation);
+        EXPECT_EQ(header().clicks, vault.clickSecretClear());
+        const std::string bytes = readBytes(path);
+        const std::size_t line = bytes.find("\r\nsens=");
+        if (orientation == 1) {
+            EXPECT_EQ(line, std::string::npos);
+        } else {
+            ASSERT_NE(line, std::string::npos);
+            EXPECT_EQ(bytes.substr(line, 10), "\r\nsens=" + std::to_string(orientation) + "\r\n");
+        }
+        EXPECT_EQ(openWithClicks(kClicks), sampleTable());
+
+        // Changed, with a checksum to match, it is not what the clicks'
+        // wrap is bound to.
+        SealedHeader changed = header();
+        changed.clicks.orientation = orientation == 1 ? 3 : 1;
+        rewriteHeader(changed);
+        EXPECT_FALSE(SealedVault::unlockWithClicks(header(), kClicks));
+    }
+
+    // New clicks on a picture shown another way.
+    std::optional<SealedVault> vault = SealedVault::unlockWithRecoveryCode(header(), code);
+    ASSERT_TRUE(vault);
+    vault->rewrapForClicks(kClicks, ShownPicture(QSize(600, 800), 5), kQuick);
+    save(*vault, sampleTable());
+    EXPECT_EQ(header().clicks.orientation, 5);
+    EXPECT_EQ(openWithClicks(kClicks), sampleTable());
+    for (const int wrong : { 0, 9, -1 }) {
+        EXPECT_THROW(
+            SealedVault::create(kClicks, ShownPicture(kRecorded, wrong), code, kQuick, kQuick), KaldrinoError)
+            << wrong;
+    }
+}
+
 TEST_F(SealedVaultTest, EverySaveSealsUnderAFreshNonce)
 {
     const SealedVault vault = makeVault();
@@ -319,6 +363,7 @@ TEST_F(SealedVaultTest, AChangedFieldWithAMatchingChecksumOpensNothing)
     };
     const Case cases[] = {
         { "recorded width", [](SealedHeader& h) { h.clicks.recordedSize.rwidth() += 1; }, false, true },
+        { "orientation", [](SealedHeader& h) { h.clicks.orientation = 6; }, false, true },
         { "an offset", [](SealedHeader& h) { h.clicks.offsets[2].ry() ^= 1; }, false, true },
         { "click passes", [](SealedHeader& h) { h.clickWrap.kdf.opsLimit += 1; }, false, true },
         { "click salt", [](SealedHeader& h) { h.clickWrap.salt[0] ^= 1; }, false, true },
@@ -365,6 +410,8 @@ TEST_F(SealedVaultTest, ValuesOutOfBoundsAreDamageEvenWithAMatchingChecksum)
             } },
         { "secours_memoire", [](SealedHeader& h) { h.recoveryWrap.kdf.memLimit = 4096; } },
         { "largeur", [](SealedHeader& h) { h.clicks.recordedSize.setWidth(kMaxRecordedSide + 1); } },
+        { "sens", [](SealedHeader& h) { h.clicks.orientation = 9; } },
+        { "sens", [](SealedHeader& h) { h.clicks.orientation = 0; } },
         { "nb", [](SealedHeader& h) { h.clicks.offsets.resize(kMaxSealedClicks + 1); } },
         { "decalages", [](SealedHeader& h) { h.clicks.offsets[4].setX(21); } },
         { "table", [](SealedHeader& h) { h.table.chop(1); } },

@@ -52,6 +52,57 @@ TEST(StoredPictureSize, NeedsTwoPositiveWholeNumbers)
     }
 }
 
+TEST(StoredOrientation, OneToEightOrAsStored)
+{
+    struct Case {
+        std::string stored;
+        int expected;
+    };
+    const Case cases[] = {
+        { EncryptText("1"), 1 },
+        { EncryptText("6"), 6 },
+        { EncryptText("8"), 8 },
+        { "", 1 }, // recorded before the orientation was kept
+        { EncryptText("0"), 1 },
+        { EncryptText("9"), 1 },
+        { EncryptText("-6"), 1 },
+        { EncryptText("six"), 1 },
+        { "abcde", 1 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StoredOrientation(c.stored), c.expected) << "stored '" << c.stored << "'";
+}
+
+// The orientation goes with the clicks: written with every secret, so that
+// a secret recorded on a picture shown as stored replaces a turned one's;
+// absent from a vault written before it was kept, which reads as stored.
+TEST(ClickSecretStore, TheOrientationGoesWithTheClicks)
+{
+    TestFolder folder;
+    const QString path = vault::vaultPath(folder.path());
+    {
+        TIniFile ini(path);
+        ini.WriteEntry(vault::SecretSection(), EncryptText("nb"), EncryptText("1"));
+        ini.WriteEntry(vault::SecretSection(), EncryptText("x1"), EncryptText("5"));
+        ini.WriteEntry(vault::SecretSection(), EncryptText("y1"), EncryptText("6"));
+        ini.UpdateFile();
+    }
+    EXPECT_EQ(ReadClickSecret(TIniFile(path), 1).orientation, 1);
+
+    for (const int orientation : { 6, 1, 8 }) {
+        {
+            TIniFile ini(path);
+            WriteClickSecret(ini, RecordedClicks { { { 1, 2 } }, QSize(480, 640), orientation });
+            ini.UpdateFile();
+        }
+        const StoredClicks stored = ReadClickSecret(TIniFile(path), 1);
+        EXPECT_EQ(stored.orientation, orientation);
+        EXPECT_EQ(stored.shownSize, QSize(480, 640));
+        EXPECT_EQ(DecryptText(TIniFile(path).ReadEntry(vault::SecretSection(), EncryptText("sens"))),
+            std::to_string(orientation));
+    }
+}
+
 // A secret written whole reads back point for point, a shorter one leaves
 // the older points past its count, and a reading takes no more points than
 // it was asked for, whatever "nb" says.
