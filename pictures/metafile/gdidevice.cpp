@@ -359,9 +359,15 @@ void GdiDevice::paint(const QPainterPath& path, const QTransform& pathToTarget, 
     const QTransform full = pathToTarget * m_base;
     const bool fills = brush && brush->style != gdi::BrushNull;
     const bool drawsPen = stroke && (m_state.pen.style & gdi::PenStyleMask) != gdi::PenNull;
-    const auto [pen, width] = makePen(m_state.pen, penUnitsPerPathUnit, areaScale(full));
+    auto [pen, width] = makePen(m_state.pen, penUnitsPerPathUnit, areaScale(full));
     if (m_budget.spent())
         return;
+    // Dashes far too fine for the line's length would each be stroked as a
+    // shape of its own: such a line is drawn whole. A hairline's dashes are
+    // measured in pixels.
+    if (drawsPen && pen.style() != Qt::SolidLine
+        && !DashesWithinLimit(path.length(), pen.dashPattern(), width > 0 ? width : 1 / areaScale(full)))
+        pen.setStyle(Qt::SolidLine);
     // A wide pen is drawn by filling its outline, which runs along both its
     // sides.
     const PlayBudget::EdgeCost edges = m_budget.edgeCost(path, full);

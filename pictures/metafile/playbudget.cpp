@@ -42,6 +42,19 @@ bool PlayBudget::afford(double cost)
     return true;
 }
 
+bool DashesWithinLimit(double length, const QList<qreal>& pattern, double width)
+{
+    if (pattern.isEmpty())
+        return true;
+    double period = 0;
+    for (const qreal piece : pattern)
+        period += piece;
+    period *= width;
+    // A dash and its gap make one piece of each pair in the pattern.
+    const double dashes = (length / period) * double(pattern.size() / 2);
+    return period > 0 && std::isfinite(dashes) && dashes <= gdi::MaxDashesPerLine;
+}
+
 double PlayBudget::areaCost(const QRectF& area) const
 {
     const QRectF shown = area.normalized().intersected(m_visible);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRectF>
 #include <cstdint>
 #include <vector>
@@ -25,7 +26,16 @@ constexpr double MaxDrawingCostPerPlay = 5e8;
 // A shape whose smooth (antialiased) edges would cost more than this is
 // drawn with hard edges, which cost a small part of it.
 constexpr double MaxSmoothShapeCost = 1e8;
+// Qt strokes a dashed line dash by dash, each a shape of its own: a line
+// that would be cut into more dashes than this is drawn whole.
+constexpr double MaxDashesPerLine = 1e5;
 } // namespace gdi
+
+// Whether a line of `length` stays within MaxDashesPerLine when stroked
+// with `pattern` (dash and gap lengths in pen widths, as QPen holds them)
+// by a pen `width` wide, length and width in the same units. An empty
+// pattern is a solid line.
+bool DashesWithinLimit(double length, const QList<qreal>& pattern, double width);
 
 // The account of one play against those limits: the same picture comes of
 // every play of a file at a given size.

@@ -4,14 +4,18 @@
 
 #include <QPaintEngine>
 #include <climits>
+#include <cmath>
+#include <limits>
 
 #include "metafilebytes.h"
 #include "pictures/metafile/gdidevice.h"
+#include "pictures/metafile/playbudget.h"
 
 namespace {
 
 constexpr std::uint32_t SaveDC = 33, RestoreDC = 34, SetBkMode = 18, SetRop2 = 20, Rectangle = 43,
-                        Polygon = 3, CreateBrush = 39, SelectObject = 37;
+                        Polygon = 3, CreateBrush = 39, SelectObject = 37, CreatePen = 38, MoveToEx = 27,
+                        LineTo = 54;
 const QColor Red(255, 0, 0), Green(0, 160, 0), Blue(0, 0, 255);
 
 void brush(EmfWriter& emf, QColor colour)
@@ -149,6 +153,54 @@ TEST(MetafileLimits, ACostlyShapeIsDrawnWithHardEdges)
         }
     EXPECT_GT(blue, 1000);
     EXPECT_EQ(other, 0);
+}
+
+TEST(MetafileLimits, DashesBeyondTheLimitMakeAWholeLine)
+{
+    const QList<qreal> dash { 4, 2 }; // a period of 6 pen widths, one dash
+    const QList<qreal> dashDot { 4, 2, 1, 2 }; // 9 pen widths, two dashes
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double length;
+        QList<qreal> pattern;
+        double width;
+        bool within;
+    } cases[] = {
+        { 1e12, {}, 1, true }, // solid
+        { 6e5, dash, 1, true }, // 100,000 dashes
+        { 6e5 + 6, dash, 1, false },
+        { 6e7, dash, 100, true }, // a wider pen, longer dashes
+        { 4.5e5, dashDot, 1, true }, // 50,000 periods of two dashes
+        { 4.5e5 + 9, dashDot, 1, false },
+        { 10, { 0, 0 }, 1, false }, // dashes of no length
+        { 10, dash, 0, false },
+        { inf, dash, 1, false },
+        { std::nan(""), dash, 1, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DashesWithinLimit(c.length, c.pattern, c.width), c.within)
+            << c.length << " long, " << c.pattern.size() << " pieces, " << c.width << " wide";
+}
+
+TEST(MetafileLimits, ALineTooLongForItsDashesIsDrawnWhole)
+{
+    // Cut into dashes, this line would be hundreds of millions of shapes:
+    // Qt's stroker took gigabytes for it. It is drawn whole, and the play
+    // goes on to the end.
+    EmfWriter emf;
+    emf.record(CreatePen, { 3, 1 /* PS_DASH */, 0, 0, EmfWriter::colourRef(Blue.rgb()) });
+    emf.record(SelectObject, { 3 });
+    emf.record(MoveToEx, { -2000000000, 95 });
+    emf.record(LineTo, { 2000000000, 95 });
+    marker(emf);
+    const QImage image = renderNatural(*LoadMetafile(emf.bytes()));
+    EXPECT_TRUE(markerShows(image));
+    int gaps = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, 95); // the ground's grey shows through a little
+        gaps += c.blue() < 200 || c.red() > 60;
+    }
+    EXPECT_EQ(gaps, 0);
 }
 
 // A paint device that only counts what it is asked to draw.
