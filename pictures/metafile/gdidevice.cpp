@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+#include "pictures/metafile/uprightimage.h"
+
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
@@ -764,7 +766,7 @@ void GdiDevice::drawImage(
         mode && m_painter->paintEngine()->hasFeature(QPaintEngine::RasterOpModes))
         m_painter->setCompositionMode(*mode);
     m_painter->setOpacity(opacity);
-    m_painter->drawImage(visible, image, visible);
+    DrawImageUpright(*m_painter, image, visible);
 }
 
 void GdiDevice::patBlt(const QRectF& destination, std::uint32_t rop)
