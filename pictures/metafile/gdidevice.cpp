@@ -392,6 +392,8 @@ void GdiDevice::paint(const QPainterPath& path, const QTransform& pathToTarget, 
         return;
     if (view && width > 0) {
         // Dashed too: each dash of so wide a pen is itself a vast area.
+        if (!DashesWithinLimit(path.length(), pen.dashPattern(), width, gdi::MaxDashesPerClippedLine))
+            pen.setStyle(Qt::SolidLine);
         QPainterPathStroker outline(pen);
         outline.setWidth(width);
         m_painter->fillPath(outline.createStroke(path).intersected(*view), pen.brush());

@@ -42,7 +42,7 @@ bool PlayBudget::afford(double cost)
     return true;
 }
 
-bool DashesWithinLimit(double length, const QList<qreal>& pattern, double width)
+bool DashesWithinLimit(double length, const QList<qreal>& pattern, double width, double limit)
 {
     if (pattern.isEmpty())
         return true;
@@ -52,7 +52,7 @@ bool DashesWithinLimit(double length, const QList<qreal>& pattern, double width)
     period *= width;
     // A dash and its gap make one piece of each pair in the pattern.
     const double dashes = (length / period) * double(pattern.size() / 2);
-    return period > 0 && std::isfinite(dashes) && dashes <= gdi::MaxDashesPerLine;
+    return period > 0 && std::isfinite(dashes) && dashes <= limit;
 }
 
 double PlayBudget::areaCost(const QRectF& area) const

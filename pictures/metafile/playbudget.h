@@ -29,13 +29,17 @@ constexpr double MaxSmoothShapeCost = 1e8;
 // Qt strokes a dashed line dash by dash, each a shape of its own: a line
 // that would be cut into more dashes than this is drawn whole.
 constexpr double MaxDashesPerLine = 1e5;
+// A far-reaching wide line is drawn by intersecting its outline with the
+// view, which costs the square of the outline's pieces: fewer dashes there.
+constexpr double MaxDashesPerClippedLine = 1e4;
 } // namespace gdi
 
-// Whether a line of `length` stays within MaxDashesPerLine when stroked
+// Whether a line of `length` stays within `limit` dashes when stroked
 // with `pattern` (dash and gap lengths in pen widths, as QPen holds them)
 // by a pen `width` wide, length and width in the same units. An empty
 // pattern is a solid line.
-bool DashesWithinLimit(double length, const QList<qreal>& pattern, double width);
+bool DashesWithinLimit(
+    double length, const QList<qreal>& pattern, double width, double limit = gdi::MaxDashesPerLine);
 
 // The account of one play against those limits: the same picture comes of
 // every play of a file at a given size.

@@ -165,6 +165,7 @@ TEST(MetafileLimits, DashesBeyondTheLimitMakeAWholeLine)
         QList<qreal> pattern;
         double width;
         bool within;
+        double limit = gdi::MaxDashesPerLine;
     } cases[] = {
         { 1e12, {}, 1, true }, // solid
         { 6e5, dash, 1, true }, // 100,000 dashes
@@ -176,9 +177,11 @@ TEST(MetafileLimits, DashesBeyondTheLimitMakeAWholeLine)
         { 10, dash, 0, false },
         { inf, dash, 1, false },
         { std::nan(""), dash, 1, false },
+        { 6e4, dash, 1, true, gdi::MaxDashesPerClippedLine }, // 10,000 dashes, cut out of the view
+        { 6e4 + 6, dash, 1, false, gdi::MaxDashesPerClippedLine },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DashesWithinLimit(c.length, c.pattern, c.width), c.within)
+        EXPECT_EQ(DashesWithinLimit(c.length, c.pattern, c.width, c.limit), c.within)
             << c.length << " long, " << c.pattern.size() << " pieces, " << c.width << " wide";
 }
 
