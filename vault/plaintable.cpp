@@ -112,8 +112,8 @@ SecureBytes EncodePlainTable(const PlainTable& table)
     for (std::size_t row = 0; row < table.size(); ++row) {
         for (const QString& text : table[row]) {
             char* const begin = reinterpret_cast<char*>(at + kCountBytes);
-            const auto room = static_cast<std::size_t>(out.data() + out.size() - at) - kCountBytes;
-            if (room < static_cast<std::size_t>(utf8.requiredSpace(text.size())))
+            const auto left = static_cast<std::size_t>(out.data() + out.size() - at);
+            if (left < kCountBytes + static_cast<std::size_t>(utf8.requiredSpace(text.size())))
                 throw std::logic_error("table encoding room");
             const auto bytes = static_cast<std::size_t>(utf8.appendToBuffer(begin, text) - begin);
             putCount(at, bytes);
